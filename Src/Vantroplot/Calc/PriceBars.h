@@ -1,7 +1,7 @@
 #pragma once
 // Codes and derived values of price bars as pure functions over contiguous arrays:
 // trend codes against the previous close, full-body codes, Heikin-Ashi bars and the
-// price range of a run of bars.
+// price range of a run of bars; the one-pass form of them all, also resumable.
 //
 // Arrays hold one entry per bar in date order (the bars of one period unit); a bar
 // "has prices" when its open, high, low and close all have a value (kCalcNone marks
@@ -187,3 +187,28 @@ private:
     bool m_havePrevious = false;             // a bar with prices came before
     bool m_inRun = false;                    // the previous bar had prices
 };
+
+// The pass resumed, for a recalculation after the bars changed from bar `from` on
+// (each bar's results depend on it and the bars before it only). The pass's state is
+// more than its results hold (the last bar with prices, the range so far), so the pass
+// after every bar is kept: `states` has `count` entries, those of [from, count) are
+// written, and the pass starts at bar `from` from states[from - 1] (from 0: a new pass).
+// read(i) answers bar i's prices (CalcBarPrices), store(i, codes) takes its results;
+// the answer is the range of all `count` bars. Given states left by an earlier pass
+// over the same bars before `from`, every result is bit for bit the whole pass's.
+struct CalcBarPrices
+{
+    double open, high, low, close;
+};
+template <class Read, class Store>
+CalcRange Calc_BarsPassResumable(size_t count, size_t from, CalcBarsPass* states, Read&& read, Store&& store)
+{
+    from = std::min(from, count);
+    CalcBarsPass pass = from > 0 ? states[from - 1] : CalcBarsPass();
+    for (size_t i = from; i < count; ++i) {
+        const CalcBarPrices b = read(i);
+        store(i, pass.Next(b.open, b.high, b.low, b.close));
+        states[i] = pass;
+    }
+    return pass.Range();
+}

@@ -275,64 +275,133 @@ bool extentOf(int kind, const SOHLCvItem* item, double& high, double& low)
 // The items of the shown unit as columns: their dates (for the searches), the count of
 // missing closes before each (the line's breaks) and, made on first use, the highest
 // and lowest of each Extent over any run. Made again after an append, a calculation or
-// another unit.
+// another unit; after a replay step that changed the items from some index on, brought
+// up to date from there (Refresh).
 struct UnitColumns
 {
     int unit = INT_MIN;
+    uint64_t stamp = 0;   // the unit's stamp (UnitStamp) they hold the items of
     size_t count = 0;
     const GraphDSet* firstItem = nullptr;
     const GraphDSet* lastItem = nullptr;
     bool sorted = false;   // every date valid and none before the one before it
+    size_t inOrder = 0;    // items [0, inOrder) are so
     std::vector<double> date;
     std::vector<uint32_t> missingCloses;   // closes missing in items [0, i)
     // One structure per Extent, and one more for the plain highs and lows, which every
     // Extent of them whose bars all take part shares (usual data: one structure in all).
+    // Whatever Extent made it, the plain structure holds the items' own highs and lows.
     static constexpr int kPlain = Extent_Count;
     Calc_RangeExtremes extremes[Extent_Count + 1];
     int slot[Extent_Count] = {};
     bool made[Extent_Count + 1] = {};
+    size_t firstNotPlain[Extent_Count] = {};   // of a made Extent: its first item not plain (count: none)
+    std::vector<double> highs, lows;           // scratch
 
     bool Matches(int u, const GraphDSetUnitView<SOHLCvItem>& items) const
     {
         return unit == u && count == items.size() && firstItem == items[0] && lastItem == items.back();
     }
+    // Whether Refresh(items, from) brings these columns up to date: the same unit, as
+    // many items and the first of them the same record (the items before `from` are
+    // the caller's to vouch for).
+    bool MatchesBefore(int u, const GraphDSetUnitView<SOHLCvItem>& items, size_t from) const
+    {
+        return unit == u && count == items.size() && from > 0 && from <= count && firstItem == items[0];
+    }
     void Make(int u, const GraphDSetUnitView<SOHLCvItem>& items)
     {
         unit = u;
         count = items.size();
-        firstItem = items[0];
-        lastItem = items.back();
         date.resize(count);
         missingCloses.resize(count + 1);
         missingCloses[0] = 0;
-        sorted = true;
-        for (size_t i = 0; i < count; ++i) {
-            const SOHLCvItem* item = items[i];
-            date[i] = item->ownDate;
-            missingCloses[i + 1] = missingCloses[i] + (Calc_Has(item->close) ? 0u : 1u);
-            sorted = sorted && GraphDSeries_IsValidDate(item->ownDate) && (i == 0 || !(date[i] < date[i - 1]));
-        }
+        inOrder = 0;
+        fill(items, 0);
         std::fill(std::begin(made), std::end(made), false);
+    }
+    // Items [from, count) changed, those before not: the columns and the structures made
+    // from there on, at a cost of the changed items (and the structures' blocks).
+    void Refresh(const GraphDSetUnitView<SOHLCvItem>& items, size_t from)
+    {
+        fill(items, from);
+        if (from >= count)
+            return;
+        const size_t tail = count - from;
+        if (made[kPlain]) {
+            highs.resize(tail);
+            lows.resize(tail);
+            for (size_t i = from; i < count; ++i) {
+                highs[i - from] = items[i]->high;
+                lows[i - from] = items[i]->low;
+            }
+            extremes[kPlain].ReplaceTail(from, highs.data(), lows.data());
+        }
+        for (int kind = 0; kind < Extent_Count; ++kind) {
+            if (!made[kind])
+                continue;
+            const size_t notPlain = firstNotPlain[kind] < from ? firstNotPlain[kind] : extentTail(kind, items, from);
+            if ((notPlain == count) != (slot[kind] == kPlain)) {
+                made[kind] = false;   // it changes structure: made whole at the next question
+                continue;
+            }
+            firstNotPlain[kind] = notPlain;
+            if (slot[kind] == kPlain)
+                continue;   // brought up to date above
+            if (firstNotPlain[kind] < from)
+                extentTail(kind, items, from);
+            extremes[kind].ReplaceTail(from, highs.data(), lows.data());
+        }
     }
     const Calc_RangeExtremes& Extremes(int kind, const GraphDSetUnitView<SOHLCvItem>& items)
     {
         if (!made[kind]) {
-            std::vector<double> highs(count), lows(count);
             // Shared only when every bar takes part with its own high and low.
-            bool plain = true;
-            for (size_t i = 0; i < count; ++i) {
-                if (!extentOf(kind, items[i], highs[i], lows[i])) {
-                    highs[i] = lows[i] = kCalcNone;
-                    plain = false;
-                }
-                plain = plain && highs[i] == items[i]->high && lows[i] == items[i]->low;
-            }
-            slot[kind] = plain ? kPlain : kind;
+            firstNotPlain[kind] = extentTail(kind, items, 0);
+            slot[kind] = firstNotPlain[kind] == count ? kPlain : kind;
             if (!made[slot[kind]])
                 extremes[slot[kind]].Build(highs.data(), lows.data(), count);
             made[slot[kind]] = made[kind] = true;
         }
         return extremes[slot[kind]];
+    }
+
+private:
+    // Dates, missing closes and order of items [from, count).
+    void fill(const GraphDSetUnitView<SOHLCvItem>& items, size_t from)
+    {
+        firstItem = items[0];
+        lastItem = items.back();
+        for (size_t i = from; i < count; ++i) {
+            const SOHLCvItem* item = items[i];
+            date[i] = item->ownDate;
+            missingCloses[i + 1] = missingCloses[i] + (Calc_Has(item->close) ? 0u : 1u);
+        }
+        if (inOrder >= from) {   // the order broke, if it did, no earlier than `from`
+            inOrder = from;
+            while (inOrder < count && GraphDSeries_IsValidDate(date[inOrder])
+                   && (inOrder == 0 || !(date[inOrder] < date[inOrder - 1])))
+                ++inOrder;
+        }
+        sorted = inOrder == count;
+    }
+    // The highs and lows `kind` takes from items [from, count) into highs, lows (from
+    // their start); answers the first of those items not plain, count when none.
+    size_t extentTail(int kind, const GraphDSetUnitView<SOHLCvItem>& items, size_t from)
+    {
+        highs.resize(count - from);
+        lows.resize(count - from);
+        size_t notPlain = count;
+        for (size_t i = from; i < count; ++i) {
+            double& high = highs[i - from];
+            double& low = lows[i - from];
+            const bool takesPart = extentOf(kind, items[i], high, low);
+            if (!takesPart)
+                high = low = kCalcNone;
+            if (notPlain == count && !(takesPart && high == items[i]->high && low == items[i]->low))
+                notPlain = i;
+        }
+        return notPlain;
     }
 };
 
@@ -597,6 +666,8 @@ void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double h
     GraphDSeriesOHLCv_detail::setBar(*item, date, unitCode, open, high, low, close, volume, shorts, flags);
     AppendItem(item);
     m_columnsStale = true;
+    if (!Remaking())
+        m_passesKept = 0;
 }
 
 void GraphDSeriesOHLCv::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
@@ -637,6 +708,8 @@ void GraphDSeriesOHLCv::AppendBars(const OHLCvsPeriod* bars, size_t count)
     }
     AppendItems(made.get(), n);
     m_columnsStale = true;
+    if (!Remaking())
+        m_passesKept = 0;
     if (!fresh)
         return;
     m_filled.stamp = ItemsStamp();
@@ -654,16 +727,18 @@ bool GraphDSeriesOHLCv::FillAsCopyOf(const GraphDSeries& filled)
         return false;
     CopyItemsOf<SOHLCvItem>(source);
     m_columnsStale = true;
+    m_passesKept = 0;
     m_filled.stamp = ItemsStamp();
     std::copy(std::begin(source.m_filled.range), std::end(source.m_filled.range), std::begin(m_filled.range));
     return true;
 }
 
-void GraphDSeriesOHLCv::OnBarsRemade(bool before, unsigned units)
+void GraphDSeriesOHLCv::OnBarsRemade(bool before, unsigned)
 {
+    // The remaking's appends leave the columns as they were: the base tells the tail.
     if (before)
         m_columnsStaleBeforeRemade = m_columnsStale;
-    else if (m_unit < 0 || m_unit > 31 || !(units & (1u << m_unit)))
+    else
         m_columnsStale = m_columnsStaleBeforeRemade;
 }
 
@@ -699,6 +774,42 @@ void GraphDSeriesOHLCv::RecalcDSet(unsigned mask, int force)
     m_filledCurrent = false;
 }
 
+CalcRange GraphDSeriesOHLCv::runPass(int unit, size_t& from, bool heikinAshiOnly)
+{
+    // One pass over the unit's items: codes, Heikin-Ashi values and range together,
+    // each record read and written once.
+    const auto items = UnitItems<SOHLCvItem>(unit);
+    if (unit < EPUnits_Year || unit > EPUnits_Week) {   // days are only ever appended: nothing kept
+        from = 0;
+        CalcBarsPass pass;
+        for (SOHLCvItem* item : items) {
+            const CalcBarCodes r = pass.Next(item->open, item->high, item->low, item->close);
+            if (heikinAshiOnly)
+                GraphDSeriesOHLCv_detail::storeHeikinAshi(*item, r);
+            else
+                GraphDSeriesOHLCv_detail::storeCodes(*item, r);
+        }
+        return pass.Range();
+    }
+    std::vector<CalcBarsPass>& passes = m_passes[unit];
+    const unsigned bit = 1u << unit;
+    if (!(m_passesKept & bit) || passes.size() != items.size() || from > items.size())
+        from = 0;
+    passes.resize(items.size());
+    m_passesKept |= bit;
+    const auto read = [&items](size_t i) {
+        const SOHLCvItem* item = items[i];
+        return CalcBarPrices{item->open, item->high, item->low, item->close};
+    };
+    if (heikinAshiOnly)
+        return Calc_BarsPassResumable(items.size(), from, passes.data(), read, [&items](size_t i, const CalcBarCodes& r) {
+            GraphDSeriesOHLCv_detail::storeHeikinAshi(*items[i], r);
+        });
+    return Calc_BarsPassResumable(items.size(), from, passes.data(), read, [&items](size_t i, const CalcBarCodes& r) {
+        GraphDSeriesOHLCv_detail::storeCodes(*items[i], r);
+    });
+}
+
 void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
@@ -706,13 +817,11 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
     CalcRange range;
     if (m_filledCurrent && unit >= EPUnits_Year && unit <= EPUnits_Day) {
         range = m_filled.range[unit];   // the fill's pass gave what this one would
+        if (unit <= EPUnits_Week)
+            m_passesKept &= ~(1u << unit);   // but kept no passes
     } else {
-        // One pass over the unit's items: codes, Heikin-Ashi values and range together,
-        // each record read and written once.
-        CalcBarsPass pass;
-        for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit))
-            GraphDSeriesOHLCv_detail::storeCodes(*item, pass.Next(item->open, item->high, item->low, item->close));
-        range = pass.Range();
+        size_t from = 0;
+        range = runPass(unit, from, false);
     }
     m_workYMin = range.min;
     m_workYMax = range.max;
@@ -722,12 +831,28 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
     }
 }
 
+size_t GraphDSeriesOHLCv::RecalcDSetPUnitsFrom(int unit, size_t from)
+{
+    if (from == 0 || unit < EPUnits_Year || unit > EPUnits_Week) {
+        RecalcDSetPUnits(unit);
+        return 0;
+    }
+    ChartCtrlSinkId();
+    const CalcRange range = runPass(unit, from, false);
+    if (from == 0)
+        m_columnsStale = true;   // else the base tells the columns the changed tail
+    m_workYMin = range.min;
+    m_workYMax = range.max;
+    m_yMin[unit] = range.min;
+    m_yMax[unit] = range.max;
+    return from;
+}
+
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
     m_columnsStale = true;   // the Heikin-Ashi values change
-    CalcBarsPass pass;
-    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit))
-        GraphDSeriesOHLCv_detail::storeHeikinAshi(*item, pass.Next(item->open, item->high, item->low, item->close));
+    size_t from = 0;
+    runPass(unit, from, true);
 }
 
 void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
@@ -794,8 +919,15 @@ GraphDSeriesOHLCv_detail::UnitColumns* GraphDSeriesOHLCv::unitColumns()
         return nullptr;
     if (!m_columns)
         m_columns = std::make_unique<GraphDSeriesOHLCv_detail::UnitColumns>();
-    if (m_columnsStale || !m_columns->Matches(m_unit, items)) {
+    // Made for this unit, the items changed since only from `from` on (SIZE_MAX: none).
+    const size_t from = m_columnsStale || m_columns->unit != m_unit ? 0 : UnitChangedFrom(m_unit, m_columns->stamp);
+    if (from != SIZE_MAX && m_columns->MatchesBefore(m_unit, items, from)) {
+        // A replay step changed the tail alone: the items keep their places.
+        m_columns->Refresh(items, from);
+        m_columns->stamp = UnitStamp(m_unit);
+    } else if (from != SIZE_MAX || !m_columns->Matches(m_unit, items)) {
         m_columns->Make(m_unit, items);
+        m_columns->stamp = UnitStamp(m_unit);
         m_columnsStale = false;
         ++m_columnsMade;
     }
@@ -897,7 +1029,7 @@ GraphDSet* GraphDSeriesOHLCv::Client2DSetItem(int x)
 {
     const auto items = UnitItems<SOHLCvItem>(m_unit);
     if (m_places.unit != m_unit || m_places.made != m_columnsMade || m_columnsStale || !m_axisX || !m_columns
-        || m_places.last > items.size())
+        || UnitChangedFrom(m_unit, m_columns->stamp) != SIZE_MAX || m_places.last > items.size())
         return GraphDSeries::Client2DSetItem(x);
     // Among the items the last paint considered: by their client x, or where it left the
     // places unwritten, by the places it would have written.

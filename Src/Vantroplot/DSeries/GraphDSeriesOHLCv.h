@@ -19,7 +19,10 @@
 // Calc/PriceBars.h): each bar's codes and Heikin-Ashi values are computed from the
 // item and stored into it in the same step, and the unit's Y range comes out of it.
 // A fill of the empty series (AppendBars, as every latch does) runs those passes as it
-// writes the items, so the recalculation after it has nothing left to do.
+// writes the items, so the recalculation after it has nothing left to do. For the
+// coarse units (Y, Q, M, W) a calculation keeps the pass after each item, so the one
+// after a replay step keeps the items before the first remade one and resumes there
+// (Calc_BarsPassResumable), with the values of a whole pass.
 //
 // Drawing and the zoom's Y range read the shown unit through columns of its dates and
 // a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h; for the Y
@@ -28,6 +31,8 @@
 // bars in view and those of each pixel column are found by binary search on the dates,
 // so a paint costs about the pixel columns, not the bars, once there are more bars
 // than columns. Items whose dates are not valid and in order fall back to a walk.
+// After a replay step that remade only a tail of the shown unit, the columns and the
+// structures already made are brought up to date for that tail alone.
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
@@ -97,6 +102,9 @@ public:
     // again (same values); otherwise as the base.
     void RecalcDSet(unsigned mask, int force) override;
     void RecalcDSetPUnits(int unit) override;
+    // Resumes the unit's pass at item `from` when the passes kept for the unit are those
+    // of its items (see the header; answers `from`); else the whole unit (answers 0).
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override;
     // Daily bars ('D' or code 5) on a Saturday or Sunday, or with an unusable date,
     // are dropped.
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
@@ -200,7 +208,7 @@ public:
 
 protected:
     bool RemakesBarsInPlace() const override { return true; }
-    // The shown unit's columns stay valid while no remade bar belongs to that unit.
+    // The shown unit's columns stay valid but for the remade tail (UnitChangedFrom).
     void OnBarsRemade(bool before, unsigned units) override;
 
 private:
@@ -221,7 +229,8 @@ private:
     // The items of the current unit that a drawing routine considers, in order; every
     // item's client x is -1 afterwards (see preparePlaces).
     void drawableItems(GraphDSeriesOHLCv_detail::DrawRange& range);
-    // The columns of the shown unit, made again when stale; null when the unit has no
+    // The columns of the shown unit, made again when stale (brought up to date from the
+    // first changed item when a replay step changed a tail); null when the unit has no
     // items.
     GraphDSeriesOHLCv_detail::UnitColumns* unitColumns();
     // The index range of the shown unit's items a drawing considers (valid dates, inside
@@ -247,7 +256,9 @@ private:
     bool m_search = true;
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     std::unique_ptr<GraphDSeriesOHLCv_detail::UnitColumns> m_columns;
-    bool m_columnsStale = true;   // set by every append and calculation
+    // Set by every append and whole calculation; a replay step's tail change is told by
+    // UnitChangedFrom since the columns' stamp.
+    bool m_columnsStale = true;
     bool m_columnsStaleBeforeRemade = true;
     // The last paint's places: items [first, last) of `unit` may hold a client x; with
     // `written` false they were not written (too many) and are answered from the layout.
@@ -269,4 +280,14 @@ private:
         CalcRange range[EPUnits_Day + 1] = {};
     } m_filled;
     bool m_filledCurrent = false;   // set for the length of one RecalcDSet
+    // The pass after each item of a coarse unit (Y, Q, M, W), valid for the units of
+    // bit 1 << code in m_passesKept: kept by each calculation, dropped by any append but
+    // a replay step's remaking.
+    std::vector<CalcBarsPass> m_passes[EPUnits_Week + 1];
+    unsigned m_passesKept = 0;
+    // The unit's pass from item `from` on (0: whole; set to 0 where the kept passes do
+    // not allow a resume), storing the codes into the items (all of them, or the
+    // Heikin-Ashi values alone) and keeping the passes of a coarse unit; answers the
+    // unit's range.
+    CalcRange runPass(int unit, size_t& from, bool heikinAshiOnly);
 };

@@ -3,13 +3,16 @@
 // with the cursor already there shows: pixel for pixel, in the unit stepped and in every
 // other unit chosen afterwards, across the ends of weeks, months and quarters. (A step
 // remakes in place the coarse bars whose period holds the cursor; a load of every bar
-// is what it must equal.)
+// is what it must equal.) The price bars are drawn in each style the price label's
+// popup offers for bars, since each draws other values of the remade bars (the codes,
+// the Heikin-Ashi values, the ranges).
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartIndicatorCtrl.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/ChartReplay.h"
 #include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/IndicatorWindowFixture.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 #include <memory>
 #include <tuple>
@@ -41,9 +45,10 @@ struct ReplayView
     std::vector<ChartCtrl*> charts;
     ChartOHLCCtrl* price = nullptr;
 
-    ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper)
+    ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper,
+               unsigned style, int days)
     {
-        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, kDays)));
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, days)));
         const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
         price = PriceChart_Build(view, props, QStringLiteral("OHLCv"), &parent);
         charts.push_back(price);
@@ -55,6 +60,8 @@ struct ReplayView
         RunMsgPump2Completion();
         ShowUnit(unit);
         view.Paint();
+        if (style)
+            ChooseStyle(style);
         for (ChartCtrl* c : charts) {
             c->SetAutoZoom(false);
             c->SetZoomPeriod(lower, upper);
@@ -63,6 +70,27 @@ struct ReplayView
         price->Replay().SetReplayCursor(cursor);
         view.PostQelpeerSnc(view.ChartSink(), SNK_CtrlChart, CtrlChart_Replay, LPARAM(view.ChartSink()));
         RunMsgPump2Completion();
+    }
+    // The price label's popup (a right click on the label), entry `id`.
+    void ChooseStyle(unsigned id)
+    {
+        GraphLabel* label = price->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
+        ASSERT_NE(label, nullptr);
+        QMenu* popup = price->OnContextMenu(price->mapToGlobal(label->GetObjectRect().ToQRect().center()));
+        ASSERT_NE(popup, nullptr);
+        QAction* entry = nullptr;
+        std::vector<QMenu*> menus{popup};   // the popup and its submenus
+        for (size_t m = 0; m < menus.size(); ++m)
+            for (QAction* a : menus[m]->actions()) {
+                if (a->menu())
+                    menus.push_back(a->menu());
+                else if (VantroAction_Id(a) == id)
+                    entry = a;
+            }
+        ASSERT_NE(entry, nullptr) << "no entry " << id << " in the price label's popup";
+        entry->trigger();
+        RunMsgPump2Completion();
+        view.Paint();
     }
     void ShowUnit(int unit)
     {
@@ -85,6 +113,12 @@ struct StepCase
     int unit;    // the unit stepped
     int steps;
     std::vector<const char*> windows;
+    unsigned style = 0;   // the price label's popup entry chosen first (0: the style the chart opens in)
+    // The cursor's first day (0: Wednesday 26 September 1951, or Monday 15 October 1951
+    // for the month steps), the zoom's days before it and the weekday bars loaded.
+    double start = 0.0;
+    double before = 400.0;
+    int days = kDays;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -95,11 +129,29 @@ void PrintTo(const StepCase& c, std::ostream* os)
 const StepCase kCases[] = {
     {.name = "days_over_a_month_end", .unit = EPUnits_Day, .steps = 9, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "weeks_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI", "MACD", "Volume"}},
+    {.name = "weeks_in_candles", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsCandle},
+    {.name = "weeks_in_ohlc_bars", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsOHLC},
+    {.name = "weeks_in_heikin_ashi", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi},
+    {.name = "weeks_in_a_line", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsLine},
+    {.name = "months_in_heikin_ashi", .unit = EPUnits_Month, .steps = 4, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi},
+    // More weeks in view than the plot has pixel columns: each column draws the extremes
+    // of its two or three weeks (cursor on Wednesday 26 September 1990, 2,085 weeks shown).
+    {.name = "weeks_in_columns_of_candles", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsCandle, .start = 33142.0, .before = 14600.0, .days = 10900},
+    {.name = "weeks_in_columns_of_heikin_ashi", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi, .start = 33142.0, .before = 14600.0, .days = 10900},
+    {.name = "weeks_in_columns_of_a_line", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsLine, .start = 33142.0, .before = 14600.0, .days = 10900},
     {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
     // The momentum kinds that resume at the first remade bar, and one that calculates whole.
     {.name = "weeks_of_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PVO", "TRIX", "TSI"}},
     {.name = "weeks_of_more_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PPO", "PMO", "KST"}},
     {.name = "weeks_of_the_rates_of_change", .unit = EPUnits_Week, .steps = 7, .windows = {"ROC", "Coppock", "Ratio"}},
+    // MACD and PPO over forty years of weeks (cursor on Wednesday 26 September 1990).
+    {.name = "weeks_of_a_long_macd", .unit = EPUnits_Week, .steps = 7, .windows = {"MACD", "PPO"}, .start = 33142.0,
+     .before = 14600.0, .days = 10900},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
@@ -117,22 +169,22 @@ class ChartReplayStep : public ::testing::TestWithParam<StepCase>
 {
 };
 
-// The cursor starts on Wednesday 26 September 1951, four days before the end of a month
-// and quarter (on Monday 15 October 1951 for the month steps), with the zoom reaching
-// past every step.
+// The cursor starts on Wednesday 26 September 1951 (or the row's day), four days before
+// the end of a month and quarter (on Monday 15 October 1951 for the month steps), with
+// the zoom reaching past every step.
 TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
 {
     const StepCase& c = GetParam();
-    const double start = c.unit == EPUnits_Month ? 18916.0 : 18897.0;
-    const double lower = start - 400.0, upper = start + 200.0;
-    ReplayView stepped(c.windows, c.unit, start, lower, upper);
+    const double start = c.start ? c.start : c.unit == EPUnits_Month ? 18916.0 : 18897.0;
+    const double lower = start - c.before, upper = start + 200.0;
+    ReplayView stepped(c.windows, c.unit, start, lower, upper, c.style, c.days);
     ASSERT_EQ(stepped.Cursor(), start);
     for (int i = 0; i < c.steps; ++i) {
         const double before = stepped.Cursor();
         stepped.Step();
         ASSERT_GT(stepped.Cursor(), before) << "step " << i;
         const QImage shown = stepped.view.Paint();
-        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days);
         const QImage want = opened.view.Paint();
         ASSERT_EQ(shown.size(), want.size());
         EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
@@ -152,7 +204,7 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
     // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat, a
     // PVO of year, quarter and month bars shows no line in this view: its value axis keeps
     // the scale of earlier paints, which the two views did not share.)
-    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
         opened.ShowUnit(unit);

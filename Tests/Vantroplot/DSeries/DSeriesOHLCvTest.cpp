@@ -1825,3 +1825,156 @@ TEST(DirectImage, OnlyWithinOneClipRectangle)
 }
 
 } // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// Replay steps remake the last weeks of the week unit in place (ReplaceBars), each step
+// from another week on; the series then draws, answers its Y ranges and holds codes and
+// Heikin-Ashi values as the same weeks loaded into the emptied series do, bit for bit.
+// The view is dense (3,000 weeks on 370 pixels), so every pixel column draws the extremes
+// of its weeks; the weeks lack a price now and then (open, high, low, close or all).
+struct RemadeCase
+{
+    const char* what;
+    int style;
+};
+
+void PrintTo(const RemadeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+constexpr int kWeeks = 3000;
+
+// Week i's bar as drawn `v`: prices on a slow wave with a ripple that `v` moves.
+OHLCvsPeriod WeekBar(int i, int v)
+{
+    OHLCvsPeriod b;
+    b.unit = u'W';
+    b.date = kMon + 7.0 * i;
+    const double wave = 50.0 + 4.0 * std::sin(i * 0.01 + v);
+    b.open = wave + ((i * 104729 + v * 7) % 11 - 5) * 0.1;
+    b.close = wave + ((i * 7919 + v * 131) % 13 - 6) * 0.1;
+    b.high = std::max(b.open, b.close) + ((i + v) % 3) * 0.5;
+    b.low = std::min(b.open, b.close) - ((i + v) % 4) * 0.5;
+    b.volume = 1000.0 + i;
+    const int k = i + 3 * v;
+    if (k % 97 == 5)
+        b.open = kNone;
+    if (k % 89 == 7)
+        b.close = kNone;
+    if (k % 101 == 11)
+        b.high = kNone;
+    if (k % 103 == 13)
+        b.low = kNone;
+    if (k % 211 == 17)
+        b.open = b.high = b.low = b.close = kNone;
+    return b;
+}
+
+class RemadeWeeks : public OHLCvPane, public ::testing::WithParamInterface<RemadeCase>
+{
+protected:
+    struct Seen
+    {
+        QImage image;
+        std::vector<std::pair<double, double>> ranges;
+        double yMin = 0.0, yMax = 0.0;
+    };
+    Seen Look()
+    {
+        Seen s;
+        s.image = QImage(400, 300, QImage::Format_ARGB32);
+        s.image.fill(Qt::white);
+        {
+            QPainter g(&s.image);
+            series->DoDraw(g);
+        }
+        // The whole view, spans ending in the remade weeks or lying inside them, one week.
+        const double last = kMon + 7.0 * (kWeeks - 1);
+        const std::pair<double, double> spans[] = {{0, 1e9},           {kMon, last},     {kMon + 7000, last - 300},
+                                                   {last - 420, last}, {last - 200, last - 60}, {last - 7, last - 7}};
+        for (const auto& [from, to] : spans) {
+            double lo = 0, hi = 0;
+            series->SummariseLimitsX(from, to, lo, hi);
+            s.ranges.emplace_back(lo, hi);
+        }
+        s.yMin = series->ValueYmin(EPUnits_Week);
+        s.yMax = series->ValueYmax(EPUnits_Week);
+        return s;
+    }
+};
+
+TEST_P(RemadeWeeks, DrawAndAnswerAsTheSameWeeksLoaded)
+{
+    const RemadeCase& c = GetParam();
+    auto* axis = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 370.0 / (kWeeks * 7.0));
+    axis->Place(0, 300, 400);
+    series->SetMapAxisX(axis);
+    series->SetPUnits(EPUnits_Week);
+    series->SetDrawStyle(c.style);
+    std::vector<OHLCvsPeriod> weeks;
+    for (int i = 0; i < kWeeks; ++i)
+        weeks.push_back(WeekBar(i, 0));
+    series->AppendBars(weeks.data(), weeks.size());
+    series->RecalcDSet(GRM_DSet, 1);
+    Look();   // the columns and structures the style and the Y range use
+    // Each step remakes the weeks from `from` on as drawn `v`.
+    const struct
+    {
+        int from, v;
+    } steps[] = {{kWeeks - 60, 1}, {kWeeks - 40, 2}, {kWeeks - 45, 3}, {kWeeks - 45, 4}, {kWeeks - 1, 5}};
+    for (const auto& step : steps) {
+        for (int i = step.from; i < kWeeks; ++i)
+            weeks[size_t(i)] = WeekBar(i, step.v);
+        ASSERT_TRUE(series->ReplaceBars(&weeks[size_t(step.from)], size_t(kWeeks - step.from))) << step.from;
+        Look();
+    }
+    const Seen stepped = Look();
+    struct Codes
+    {
+        int trend, body, haTrend, haBody;
+        double haOpen, haHigh, haLow, haClose;
+    };
+    std::vector<Codes> steppedItems;
+    for (const SOHLCvItem* item : ItemsOf(*series, EPUnits_Week))
+        steppedItems.push_back({item->trend, item->body, item->haTrend, item->haBody, item->haOpen, item->haHigh,
+                                item->haLow, item->haClose});
+
+    series->DeleteAllDSet();
+    series->AppendBars(weeks.data(), weeks.size());
+    series->RecalcDSet(GRM_DSet, 1);
+    const Seen loaded = Look();
+    EXPECT_TRUE(stepped.image == loaded.image) << c.what;
+    EXPECT_EQ(stepped.ranges, loaded.ranges);
+    EXPECT_EQ(stepped.yMin, loaded.yMin);
+    EXPECT_EQ(stepped.yMax, loaded.yMax);
+    const std::vector<SOHLCvItem*> items = ItemsOf(*series, EPUnits_Week);
+    ASSERT_EQ(items.size(), steppedItems.size());
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Codes& a = steppedItems[i];
+        const SOHLCvItem& b = *items[i];
+        ASSERT_TRUE(a.trend == b.trend && a.body == b.body && a.haTrend == b.haTrend && a.haBody == b.haBody
+                    && bits(a.haOpen) == bits(b.haOpen) && bits(a.haHigh) == bits(b.haHigh)
+                    && bits(a.haLow) == bits(b.haLow) && bits(a.haClose) == bits(b.haClose))
+            << "week " << i << ": trend " << a.trend << "/" << b.trend << ", HA close " << a.haClose << "/" << b.haClose;
+    }
+    int ink = 0;
+    for (int py = 0; py < 300; ++py)
+        for (int px = 0; px < 400; ++px)
+            ink += loaded.image.pixel(px, py) != kWhite;
+    EXPECT_GT(ink, 1000) << c.what;
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, RemadeWeeks, ::testing::Values(
+    RemadeCase{"candles", DrawStyleOHLCv_Candles},
+    RemadeCase{"heikin_ashi", DrawStyleOHLCv_HeikinAshi},
+    RemadeCase{"ohlc", DrawStyleOHLCv_OHLC},
+    RemadeCase{"high_low", DrawStyleOHLCv_HL},
+    RemadeCase{"lines", DrawStyleOHLCv_Lines}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace DSeriesOHLCvTest
