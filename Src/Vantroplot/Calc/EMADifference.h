@@ -50,3 +50,33 @@ struct CalcCrossings
     double* at;
 };
 void Calc_Crossovers(const double* line, const double* signal, size_t count, bool countAge, const CalcCrossings& out);
+
+// Resumable forms, for a recalculation after the inputs changed from item `from` on
+// (the kernels are causal: outputs before it stay). Each writes out[from, count) and,
+// where the kernel has state its outputs do not hold, that state after every item to
+// `states` (`count` entries), starting from states[from - 1] (from 0: the empty state).
+// Given the outputs and states an earlier call left for the same inputs before `from`,
+// the results are bit for bit those of the whole kernel.
+struct CalcEMADiffState
+{
+    double fast = 0.0;
+    double slow = 0.0;
+    double signal = 0.0;
+    double counted = 0.0;   // closes counted so far
+};
+void Calc_EMADifferenceResumable(const double* close, size_t count, int fastPeriod, int slowPeriod, int signalPeriod,
+                                 bool percent, size_t from, CalcEMADiffState* states, const CalcEMADiff& out);
+// Reads the outputs of item from - 1 (no state of its own).
+void Calc_SmoothedLineFrom(const double* line, const double* signal, size_t count, double alpha, size_t from,
+                           double* smoothed);
+// The crossings' state, with the buy (+1) and sell (-1) codes given so far: a resumed
+// caller keeps that many of the signals it made of them.
+struct CalcCrossState
+{
+    int age = 0;
+    bool seen = false;
+    size_t buys = 0;
+    size_t sells = 0;
+};
+void Calc_CrossoversResumable(const double* line, const double* signal, size_t count, bool countAge, size_t from,
+                              CalcCrossState* states, const CalcCrossings& out);

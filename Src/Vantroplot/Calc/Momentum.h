@@ -8,6 +8,7 @@
 // value is kCalcNone. Which inputs are passed over (no value, not counted) is each
 // kernel's skip rule. A period below 1 counts as 1. No state between calls; any thread.
 #include "CalcNone.h"
+#include "EMADifference.h"
 #include "MovingAverages.h"
 #include <cstddef>
 
@@ -87,3 +88,57 @@ void Calc_PVO(const double* volume, size_t count, int fast, int slow, int signal
 // set and the two segments meeting within the step, +1 when line and signal both rise,
 // -1 when both fall, else 0. `where` and `at` (may be null) as Calc_Crossovers.
 void Calc_PVOCrossings(const double* line, const double* signal, size_t count, int* bos, double* where, double* at);
+
+// Resumable forms of TSI, TRIX, PMO, PVO and the PVO crossings, for a recalculation
+// after the inputs changed from item `from` on (the rule of Calc_EMADifferenceResumable:
+// outputs before `from` stay, the kernel's state after each item goes to `states`, the
+// results are bit for bit those of the whole kernel). `started`: a first item was taken.
+struct CalcTSIState
+{
+    double e1 = 0.0, e2 = 0.0, a1 = 0.0, a2 = 0.0, signal = 0.0, previous = 0.0;
+    bool started = false;
+};
+void Calc_TSIResumable(const double* close, size_t count, int pc1, int pc2, int signalPeriod, size_t from,
+                       CalcTSIState* states, double* tsi, double* signal);
+
+struct CalcTRIXState
+{
+    double stage1 = 0.0, stage2 = 0.0, stage3 = 0.0, signal = 0.0;
+    bool started = false;
+};
+void Calc_TRIXResumable(const double* close, size_t count, int period, int signalPeriod, size_t from,
+                        CalcTRIXState* states, const CalcTRIX& out);
+
+struct CalcPMOState
+{
+    double previous = 0.0, roc = 0.0, smoothed = 0.0, pmo = 0.0, signal = 0.0;
+    bool started = false;
+};
+void Calc_PMOResumable(const double* close, size_t count, int p1, int p2, int signalPeriod, size_t from,
+                       CalcPMOState* states, const CalcPMO& out);
+
+struct CalcPVOState
+{
+    double total[2] = {0.0, 0.0};
+    double ema[2] = {kCalcNone, kCalcNone};
+    double signal = kCalcNone;
+    int counted = 0;
+};
+void Calc_PVOResumable(const double* volume, size_t count, int fast, int slow, int signalPeriod, size_t from,
+                       CalcPVOState* states, const CalcPVO& out);
+// Only the codes given so far are state (CalcCrossState's buys and sells).
+void Calc_PVOCrossingsResumable(const double* line, const double* signal, size_t count, size_t from,
+                                CalcCrossState* states, int* bos, double* where, double* at);
+
+// Resumable forms of the rate of change and the Coppock curve (the same rule). The state
+// is the window's: its oldest input's index, the inputs in it and, for Coppock, their sum.
+struct CalcWindowState
+{
+    size_t oldest = 0;
+    size_t size = 0;
+    double sum = 0.0;
+};
+void Calc_RateOfChangeResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
+                                CalcWindowState* states, double* out);
+void Calc_CoppockResumable(const double* rateA, const double* rateB, size_t count, int period, size_t from,
+                           CalcWindowState* states, double* out);

@@ -68,6 +68,20 @@ void Calc_WidenRange(const double* values, size_t count, double& lo, double& hi)
         hi = high;
 }
 
+void Calc_WidenRangeResumable(const double* values, size_t count, double lo, double hi, size_t from,
+                              CalcWidenState* states)
+{
+    from = std::min(from, count);
+    if (from > 0) {
+        lo = states[from - 1].lo;
+        hi = states[from - 1].hi;
+    }
+    for (size_t i = from; i < count; ++i) {
+        widenWalk(values + i, 1, lo, hi);
+        states[i] = CalcWidenState{lo, hi};
+    }
+}
+
 void Calc_RangeMax::Build(const double* values, size_t count)
 {
     m_values.assign(values, values + count);

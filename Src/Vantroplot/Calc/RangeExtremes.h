@@ -56,3 +56,14 @@ private:
 // Independent running extremes do the walk; a range given with lo above hi (or a NaN)
 // takes the walk itself.
 void Calc_WidenRange(const double* values, size_t count, double& lo, double& hi);
+// The same walk resumable: states[i] holds lo .. hi after value i; a run starts at
+// item `from` from states[from - 1] (from 0: the given lo .. hi) and writes
+// states[from, count). The last state is what Calc_WidenRange gives over the whole
+// array, so a change of the values from `from` on widens only over them.
+struct CalcWidenState
+{
+    double lo;
+    double hi;
+};
+void Calc_WidenRangeResumable(const double* values, size_t count, double lo, double hi, size_t from,
+                              CalcWidenState* states);

@@ -13,6 +13,15 @@ void calc(const double* in, size_t n, GraphLabelIndicator& l, double* const* out
                        l.Period(Percent ? "EMAperiodPPO" : "EMAperiodMACD"), Percent, {out[0], out[1], out[2], out[3]});
 }
 
+template <bool Percent>
+void calcFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, double* const* out, SMomentumStates& s)
+{
+    s.emaDifference.resize(n);
+    Calc_EMADifferenceResumable(in, n, l.Period("EMAperiodLow"), l.Period("EMAperiodHigh"),
+                                l.Period(Percent ? "EMAperiodPPO" : "EMAperiodMACD"), Percent, from,
+                                s.emaDifference.data(), {out[0], out[1], out[2], out[3]});
+}
+
 // MACD and PPO: one calculation (PPO as a percentage), two names, labels and pens. Unlike
 // the other momentum kinds the lines keep the label pen's width, crossings count their
 // ages, the line has its smoothing settings and nothing is drawn while the view's range
@@ -32,7 +41,8 @@ SMomentumDesc emaDifference(const char* name, const char* classItem, const SIndi
          .cursorFormat = "Y: %.2f", .allWhenUnset = false},
         {.calcType = 1, .drawStyle = 1, .withSignals = true,
          .columns = {"FastEMA", "SlowEMA", name, signalName, "Smoothed"}, .line = 2, .signal = 3, .smoothed = 4,
-         .calc = calc<Percent>, .crossing = EMomentumCrossing::CrossoverAged, .recalcRange = EMomentumRange::FromZero,
+         .calc = calc<Percent>, .calcFrom = calcFrom<Percent>, .crossing = EMomentumCrossing::CrossoverAged,
+         .recalcRange = EMomentumRange::FromZero,
          .linePen = pen, .signalPen = "LogPenSignal", .penWidth = 0, .histogram = true},
     };
 }

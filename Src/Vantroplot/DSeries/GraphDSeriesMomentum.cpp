@@ -118,7 +118,10 @@ void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, do
 {
     auto* item = IndicatorBar_Make(NewItem<MomentumItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Append(*item, {m_desc->volume ? volume : close, item->ownDate});
+    if (Remaking())
+        m_columns.Replace(*item, {m_desc->volume ? volume : close, item->ownDate});
+    else
+        m_columns.Append(*item, {m_desc->volume ? volume : close, item->ownDate});
 }
 
 GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
@@ -159,29 +162,63 @@ int GraphDSeriesMomentum::CrossingAge(const GraphDSet* item) const
 
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
+    calculate(unit, 0, false);
+}
+
+size_t GraphDSeriesMomentum::RecalcDSetPUnitsFrom(int unit, size_t from)
+{
+    return calculate(unit, from, true);
+}
+
+size_t GraphDSeriesMomentum::calculate(int unit, size_t from, bool remade)
+{
     ChartCtrlSinkId();
     GraphLabelIndicator* label = SelectLabel();
-    if (!label || unit < 1 || unit > 5)
-        return;
+    if (!label || unit < 1 || unit > 5) {
+        if (remade)
+            remakeSignals(unit, 0);   // none made: the unit's go
+        return 0;
+    }
     const bool volume = m_desc->volume;
     const auto items = UnitItems<MomentumItem>(unit);
+    const size_t n = items.size();
+    // The results of the unit's last calculation, in place for these items?
+    const bool resultsKept = m_columns.Results(unit, size_t(m_desc->line)).size() == n;
     const double* in = m_columns.Inputs(unit, items, [volume](const MomentumItem* i, std::array<double, 2>& row) {
         row = {volume ? i->volume : i->close, i->ownDate};
     })[0];
-    const size_t n = items.size();
     double* out[kMomentumColumns] = {};
     for (size_t c = 0; c < m_desc->columns.size(); ++c)
         out[c] = m_columns.Output(unit, c);
-    m_desc->calc(in, n, *label, out);
+    // What a resumption needs must be what the last calculation left with these settings.
+    Resume* resume = unit <= EPUnits_Week ? &m_resume[unit] : nullptr;
+    std::vector<double> settings;
+    for (const SIndicatorParam& p : m_desc->params)
+        settings.push_back(p.level ? label->Double(p.key) : double(label->Period(p.key)));
+    if (m_desc->smoothed >= 0)
+        settings.insert(settings.end(), {double(LineSmoothing()), LineSmoothingAlpha()});
+    const bool crossed = !m_desc->signalLineBase && m_desc->crossing != EMomentumCrossing::None && m_desc->signal >= 0;
+    const bool ranged =
+        m_desc->recalcRange == EMomentumRange::FromZero || m_desc->recalcRange == EMomentumRange::From0To100;
+    if (!remade || !resume || !m_desc->calcFrom || !resultsKept || resume->count != n || resume->settings != settings
+        || (crossed && resume->crossings.size() != n) || (ranged && resume->range.size() != n))
+        from = 0;
+    from = std::min(from, n);
+    if (resume && m_desc->calcFrom) {
+        m_desc->calcFrom(in, n, from, *label, out, resume->kernels);
+    } else {
+        from = 0;
+        m_desc->calc(in, n, *label, out);
+    }
     const double* line = out[m_desc->line];
     if (m_desc->smoothed >= 0) {
         // Every unit's, whether or not the unit is shown (it may change without a
         // recalculation in between).
         double* smoothed = out[m_desc->smoothed];
         if (LineSmoothing() != 0 && m_desc->signal >= 0)
-            Calc_SmoothedLine(line, out[m_desc->signal], n, LineSmoothingAlpha(), smoothed);
+            Calc_SmoothedLineFrom(line, out[m_desc->signal], n, LineSmoothingAlpha(), from, smoothed);
         else
-            std::fill(smoothed, smoothed + n, kCalcNone);
+            std::fill(smoothed + from, smoothed + n, kCalcNone);
     }
     switch (m_desc->recalcRange) {
     case EMomentumRange::Untouched:
@@ -193,16 +230,33 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     case EMomentumRange::FromZero:
     case EMomentumRange::From0To100: {
         double lo = 0.0, hi = m_desc->recalcRange == EMomentumRange::From0To100 ? 100.0 : 0.0;
-        DSeries_Widen(line, n, lo, hi);
+        if (resume) {
+            // Widened up to each item: a resumption widens over the tail only.
+            resume->range.resize(n);
+            Calc_WidenRangeResumable(line, n, lo, hi, from, resume->range.data());
+            if (n > 0) {
+                lo = resume->range[n - 1].lo;
+                hi = resume->range[n - 1].hi;
+            }
+        } else {
+            DSeries_Widen(line, n, lo, hi);
+        }
         m_workYMin = m_yMin[unit] = lo;
         m_workYMax = m_yMax[unit] = hi;
         break;
     }
     }
+    if (resume) {
+        resume->settings = std::move(settings);
+        resume->count = n;
+    }
     if (m_desc->signalLineBase)
         RecalcDSet_Signaline(unit);
+    else if (remade)
+        remakeSignals(unit, from);
     else
         RecalcDSet_Signals(unit);
+    return from;
 }
 
 const std::vector<double>* GraphDSeriesMomentum::calcValues(int unit) const
@@ -210,11 +264,8 @@ const std::vector<double>* GraphDSeriesMomentum::calcValues(int unit) const
     return m_desc->signalLineBase ? &m_columns.Results(unit, size_t(m_desc->line)) : nullptr;
 }
 
-void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
+std::array<const double*, 2> GraphDSeriesMomentum::crossings(int unit, size_t from)
 {
-    GraphDSeries::RecalcDSet_Signals(unit);
-    if (unit < 1 || unit > 5 || m_desc->crossing == EMomentumCrossing::None || m_desc->signal < 0)
-        return;
     const std::vector<double>& line = m_columns.Results(unit, size_t(m_desc->line));
     const std::vector<double>& signal = m_columns.Results(unit, size_t(m_desc->signal));
     const size_t n = std::min(line.size(), signal.size());
@@ -222,11 +273,36 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     IndicatorColumns& scratch = IndicatorColumns::Get(n);   // no allocation per recalculation
     double* where = scratch.Column(0);
     double* at = scratch.Column(1);
-    if (m_desc->crossing == EMomentumCrossing::PVO)
-        Calc_PVOCrossings(line.data(), signal.data(), n, bos, where, at);
+    // The crossings so far kept for a coarse unit's resumption.
+    std::vector<CalcCrossState>* states = unit <= EPUnits_Week ? &m_resume[unit].crossings : nullptr;
+    if (!states)
+        from = 0;
     else
-        Calc_Crossovers(line.data(), signal.data(), n, m_desc->crossing == EMomentumCrossing::CrossoverAged,
-                        {bos, m_columns.IntOutput(unit, 1), where, at});
+        states->resize(n);
+    if (m_desc->crossing == EMomentumCrossing::PVO) {
+        if (states)
+            Calc_PVOCrossingsResumable(line.data(), signal.data(), n, from, states->data(), bos, where, at);
+        else
+            Calc_PVOCrossings(line.data(), signal.data(), n, bos, where, at);
+    } else {
+        const bool aged = m_desc->crossing == EMomentumCrossing::CrossoverAged;
+        const CalcCrossings to{bos, m_columns.IntOutput(unit, 1), where, at};
+        if (states)
+            Calc_CrossoversResumable(line.data(), signal.data(), n, aged, from, states->data(), to);
+        else
+            Calc_Crossovers(line.data(), signal.data(), n, aged, to);
+    }
+    return {where, at};
+}
+
+void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
+{
+    GraphDSeries::RecalcDSet_Signals(unit);
+    if (unit < 1 || unit > 5 || m_desc->crossing == EMomentumCrossing::None || m_desc->signal < 0)
+        return;
+    const auto [where, at] = crossings(unit, 0);
+    const size_t n = m_columns.Results(unit, size_t(m_desc->line)).size();
+    const int* bos = m_columns.IntOutput(unit, 0);
     // The dates from their column: a crossing then reads no item record.
     const auto items = UnitItems<MomentumItem>(unit);
     const double* dates = m_columns.Input(unit, 1);
@@ -234,6 +310,61 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
         DSeries_AppendCrossings(unit, dates, bos, where, at, n, m_buySignals, m_sellSignals);
     else
         DSeries_AppendCrossings(unit, items, bos, where, at, n, m_buySignals, m_sellSignals);
+}
+
+namespace GraphDSeriesMomentum_detail {
+
+// The signals of `unit` in a list in unit order: the first `keep` of them stay, the
+// others are replaced by `made` (overwritten in place, the list moved only by the
+// difference in number).
+void replaceUnitSignals(std::vector<STradeSignal>& list, int unit, size_t keep, const std::vector<STradeSignal>& made)
+{
+    const auto byUnit = [](const STradeSignal& s, int u) { return s.unit < u; };
+    const auto first = std::lower_bound(list.begin(), list.end(), unit, byUnit);
+    auto last = first;
+    while (last != list.end() && last->unit == unit)
+        ++last;
+    const size_t cut = size_t(first - list.begin()) + std::min(keep, size_t(last - first));
+    const size_t old = size_t(last - list.begin()) - cut;
+    const size_t common = std::min(old, made.size());
+    std::copy(made.begin(), made.begin() + std::ptrdiff_t(common), list.begin() + std::ptrdiff_t(cut));
+    if (made.size() > common)
+        list.insert(list.begin() + std::ptrdiff_t(cut + common), made.begin() + std::ptrdiff_t(common), made.end());
+    else
+        list.erase(list.begin() + std::ptrdiff_t(cut + common), list.begin() + std::ptrdiff_t(cut + old));
+}
+
+}   // namespace GraphDSeriesMomentum_detail
+
+void GraphDSeriesMomentum::remakeSignals(int unit, size_t from)
+{
+    std::vector<STradeSignal>& buys = m_remadeSignals[0];
+    std::vector<STradeSignal>& sells = m_remadeSignals[1];
+    buys.clear();
+    sells.clear();
+    size_t keptBuys = 0, keptSells = 0;
+    if (unit >= 1 && unit <= 5 && m_desc->crossing != EMomentumCrossing::None && m_desc->signal >= 0) {
+        const auto [where, at] = crossings(unit, from);
+        const size_t n = m_columns.Results(unit, size_t(m_desc->line)).size();
+        const int* bos = m_columns.IntOutput(unit, 0);
+        // Those of the items before `from` stay: as many as the crossings counted there.
+        if (from > 0 && unit <= EPUnits_Week) {
+            keptBuys = m_resume[unit].crossings[from - 1].buys;
+            keptSells = m_resume[unit].crossings[from - 1].sells;
+        }
+        // A crossing is dated by its item and the one before: from the step into `from` on.
+        const size_t base = from > 0 ? from - 1 : 0;
+        const auto items = UnitItems<MomentumItem>(unit);
+        if (items.size() == n) {
+            DSeries_AppendCrossings(unit, m_columns.Input(unit, 1) + base, bos + base, where + base, at + base,
+                                    n - base, buys, sells);
+        } else {
+            keptBuys = keptSells = 0;
+            DSeries_AppendCrossings(unit, items, bos, where, at, n, buys, sells);
+        }
+    }
+    GraphDSeriesMomentum_detail::replaceUnitSignals(m_buySignals, unit, keptBuys, buys);
+    GraphDSeriesMomentum_detail::replaceUnitSignals(m_sellSignals, unit, keptSells, sells);
 }
 
 double GraphDSeriesMomentum::column(const GraphDSet* item, size_t k) const
@@ -369,10 +500,24 @@ void calcPVO(const double* in, size_t n, GraphLabelIndicator& l, Out out)
              {out[0], out[1], out[2], out[3]});
 }
 
+void calcPVOFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    s.pvo.resize(n);
+    Calc_PVOResumable(in, n, l.Period("EMAperiodLow"), l.Period("EMAperiodHigh"), l.Period("EMAperiodPVO"), from,
+                      s.pvo.data(), {out[0], out[1], out[2], out[3]});
+}
+
 void calcPMO(const double* in, size_t n, GraphLabelIndicator& l, Out out)
 {
     Calc_PMO(in, n, l.Period("PeriodsPMO1"), l.Period("PeriodsPMO2"), l.Period("PeriodsEMA"),
              {out[0], out[1], out[2], out[3]});
+}
+
+void calcPMOFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    s.pmo.resize(n);
+    Calc_PMOResumable(in, n, l.Period("PeriodsPMO1"), l.Period("PeriodsPMO2"), l.Period("PeriodsEMA"), from,
+                      s.pmo.data(), {out[0], out[1], out[2], out[3]});
 }
 
 void calcTRIX(const double* in, size_t n, GraphLabelIndicator& l, Out out)
@@ -380,9 +525,28 @@ void calcTRIX(const double* in, size_t n, GraphLabelIndicator& l, Out out)
     Calc_TRIX(in, n, l.Period("PeriodEMA"), l.Period("PeriodSignal"), {out[0], out[1], out[2], out[3], out[4]});
 }
 
+void calcTRIXFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    s.trix.resize(n);
+    Calc_TRIXResumable(in, n, l.Period("PeriodEMA"), l.Period("PeriodSignal"), from, s.trix.data(),
+                       {out[0], out[1], out[2], out[3], out[4]});
+}
+
 void calcROC(const double* in, size_t n, GraphLabelIndicator& l, Out out)
 {
     Calc_RateOfChange(in, n, l.Period("PeriodsROC"), CalcSkip::NotPositive, out[0]);
+}
+
+// Window state k of the kind, sized for n items.
+CalcWindowState* windows(SMomentumStates& s, size_t k, size_t n)
+{
+    s.windows[k].resize(n);
+    return s.windows[k].data();
+}
+
+void calcROCFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROC"), CalcSkip::NotPositive, from, windows(s, 0, n), out[0]);
 }
 
 void calcKST(const double* in, size_t n, GraphLabelIndicator& l, Out out)
@@ -405,9 +569,23 @@ void calcCoppock(const double* in, size_t n, GraphLabelIndicator& l, Out out)
     Calc_Coppock(out[0], out[1], n, l.Period("PeriodsWMAA"), out[2]);
 }
 
+void calcCoppockFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROCA"), CalcSkip::NotPositive, from, windows(s, 0, n), out[0]);
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROCB"), CalcSkip::NotPositive, from, windows(s, 1, n), out[1]);
+    Calc_CoppockResumable(out[0], out[1], n, l.Period("PeriodsWMAA"), from, windows(s, 2, n), out[2]);
+}
+
 void calcTSI(const double* in, size_t n, GraphLabelIndicator& l, Out out)
 {
     Calc_TSI(in, n, l.Period("PeriodsPC1"), l.Period("PeriodsPC2"), l.Period("PeriodsSignal"), out[0], out[1]);
+}
+
+void calcTSIFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    s.tsi.resize(n);
+    Calc_TSIResumable(in, n, l.Period("PeriodsPC1"), l.Period("PeriodsPC2"), l.Period("PeriodsSignal"), from,
+                      s.tsi.data(), out[0], out[1]);
 }
 
 const std::vector<SIndicatorParam> kKSTParams = {
@@ -453,6 +631,7 @@ const SMomentumDesc& MomentumSeries::PVO()
          .cursorFormat = "Y: %.2f"},
         {.calcType = 1, .drawStyle = 1, .withSignals = true, .volume = true,
          .columns = {"FastEMA", "SlowEMA", "PVO", "PVOsignal"}, .line = 2, .signal = 3, .calc = calcPVO,
+         .calcFrom = calcPVOFrom,
          .crossing = EMomentumCrossing::PVO, .recalcRange = EMomentumRange::Fixed, .constructorRange = true,
          .linePen = "LogPenPVO", .signalPen = "LogPenSignal", .histogram = true},
     };
@@ -471,6 +650,7 @@ const SMomentumDesc& MomentumSeries::PMO()
          .rangeColumns = lineRange(2), .rangeGate = 2,
          .readout = {{"P: %f", "P:", 2}, {"S: %f", "S:", 3}}},
         {.calcType = 2, .columns = {"ROC1", "SmoothedROC", "PMO", "PMOema"}, .line = 2, .signal = 3, .calc = calcPMO,
+         .calcFrom = calcPMOFrom,
          .constructorRange = true, .linePen = "PenPMO", .signalPen = "PenSignal"},
     };
     return d;
@@ -487,7 +667,7 @@ const SMomentumDesc& MomentumSeries::TRIX()
          .rangeColumns = lineRange(3), .rangeGate = 3,
          .readout = {{"T: %f", "T:", 3}, {"S: %f", "S:", 4}}},
         {.calcType = 2, .withSignals = true, .columns = {"EMA1", "EMA2", "EMA3", "TRIX", "TRIXsignal"}, .line = 3,
-         .signal = 4, .calc = calcTRIX, .crossing = EMomentumCrossing::Crossover,
+         .signal = 4, .calc = calcTRIX, .calcFrom = calcTRIXFrom, .crossing = EMomentumCrossing::Crossover,
          .recalcRange = EMomentumRange::FromZero, .linePen = "PenTRIX", .signalPen = "PenSignal"},
     };
     return d;
@@ -502,6 +682,7 @@ const SMomentumDesc& MomentumSeries::ROC()
          .letter = 'R', .mainColumn = 0, .rangeColumns = lineRange(0), .rangeGate = 0,
          .readout = {{"R: %f", "R:", 0}}, .cursorFormat = "Y: %.2f"},
         {.calcType = 1, .drawStyle = 8, .signalLineBase = true, .columns = {"ROC"}, .line = 0, .calc = calcROC,
+         .calcFrom = calcROCFrom,
          .recalcRange = EMomentumRange::FromZero, .linePen = "PenROC"},
     };
     return d;
@@ -536,6 +717,7 @@ const SMomentumDesc& MomentumSeries::Coppock()
          .readout = {{"D: %f", "D:", 2}},
          .cursorFormat = "Y: %.2f"},
         {.calcType = 1, .signalLineBase = true, .columns = {"ROCA", "ROCB", "Coppock"}, .line = 2, .calc = calcCoppock,
+         .calcFrom = calcCoppockFrom,
          .recalcRange = EMomentumRange::From0To100, .linePen = "PenCoppock"},
     };
     return d;
@@ -553,6 +735,7 @@ const SMomentumDesc& MomentumSeries::TSI()
          .rangeColumns = lineRange(0), .rangeGate = 0,
          .readout = {{"T: %f", "T:", 0}, {"E: %f", "E:", 1}}},
         {.calcType = 1, .withSignals = true, .columns = {"TSI", "TSIsignal"}, .line = 0, .signal = 1, .calc = calcTSI,
+         .calcFrom = calcTSIFrom,
          .crossing = EMomentumCrossing::Crossover, .recalcRange = EMomentumRange::FromZero, .linePen = "PenTSI",
          .signalPen = "PenSignal"},
     };

@@ -27,11 +27,23 @@
 // by its index in its unit (Value()). ROC and Coppock also write their result into the
 // items' calc value, which the signal-line base reads.
 //
+// Replay step: the remade items' inputs are written into their places (the results
+// stay), and for the coarse units (Y, Q, M, W) the kernels' state after each item is
+// kept with the widened range and the crossings so far, so that the calculation after
+// a step keeps what the items before the first remade one gave and resumes there, with
+// the results, range and signals of a whole calculation. A kind without a resumable
+// calculation (calcFrom: KST, Ratio) calculates the unit whole; a unit whose results or
+// states are not those of its last calculation with the label's present periods too.
+// The signal line of ROC and Coppock (the signal-line base's, when on) is calculated whole.
+//
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
+#include "Calc/EMADifference.h"
+#include "Calc/Momentum.h"
+#include "Calc/RangeExtremes.h"
 
 #include <vector>
 
@@ -48,6 +60,17 @@ enum class EMomentumRange { Untouched, Fixed, FromZero, From0To100 };
 
 // Up to this many result columns per unit.
 inline constexpr size_t kMomentumColumns = 5;
+
+// The state of a kind's kernels after each item of one unit (each kind uses its own).
+struct SMomentumStates
+{
+    std::vector<CalcEMADiffState> emaDifference;
+    std::vector<CalcPVOState> pvo;
+    std::vector<CalcPMOState> pmo;
+    std::vector<CalcTRIXState> trix;
+    std::vector<CalcTSIState> tsi;
+    std::vector<CalcWindowState> windows[3];   // ROC; Coppock's two rates and its mean
+};
 
 // What a momentum kind's calculation and drawing need beyond the indicator descriptor.
 struct SMomentumKind
@@ -66,6 +89,12 @@ struct SMomentumKind
     int smoothed = -1;
     // Fills the result columns from the input column with the label's periods.
     void (*calc)(const double* in, size_t n, GraphLabelIndicator& label, double* const* out) = nullptr;
+    // The same resumed at item `from`: the results before it kept, the kernels' state
+    // after each item in `states` (sized n, read before `from`); with the states a
+    // run over the same inputs before `from` left, what `calc` gives. Null: the kind
+    // always calculates whole.
+    void (*calcFrom)(const double* in, size_t n, size_t from, GraphLabelIndicator& label, double* const* out,
+                     SMomentumStates& states) = nullptr;
     EMomentumCrossing crossing = EMomentumCrossing::None;
     EMomentumRange recalcRange = EMomentumRange::Untouched;
     bool constructorRange = false;      // the constructor sets the working range to -2..2
@@ -95,6 +124,7 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void RecalcDSet_Signals(int unit) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
@@ -128,6 +158,7 @@ public:
 protected:
     QString ClassItemName() const override { return QString::fromLatin1(m_desc->classItem); }
     bool RemakesBarsInPlace() const override { return true; }
+    bool RemakeKeepsSignalOrder() const override { return true; }
     // On the signal-line base the line column carries the calc values; else the items'
     // own (none).
     const std::vector<double>* calcValues(int unit) const override;
@@ -137,6 +168,16 @@ protected:
     void OnAttach2Form() override;
 
 private:
+    // A unit's calculation, resumed at item `from` after a replay step remade the items
+    // from there on (`remade`; see the header), else whole. Answers the first item whose
+    // results it wrote (0: whole).
+    size_t calculate(int unit, size_t from, bool remade);
+    // The crossing codes (and ages) of the unit from item `from` on; answers the
+    // columns of the crossings' fraction and value (valid from `from`).
+    std::array<const double*, 2> crossings(int unit, size_t from);
+    // After a replay step: the unit's signals before item `from` kept, the rest made
+    // again, in the place a whole calculation gives them.
+    void remakeSignals(int unit, size_t from);
     // Value(item, column), the difference column included, for the descriptor helpers.
     double column(const GraphDSet* item, size_t k) const;
     auto columnOf() const
@@ -155,6 +196,19 @@ private:
     // crossing codes, their ages.
     IndicatorInputColumns<2, kMomentumColumns, 2> m_columns;
     IndicatorRangeTable m_rangeTable;   // the view's Y range
+    // What the last calculation of a coarse unit (codes 1..4) kept for a resumption:
+    // the kernels' states, the crossings' states, the range widened up to each item, the
+    // label's periods and the smoothing it ran with, and the items it covered.
+    struct Resume
+    {
+        SMomentumStates kernels;
+        std::vector<CalcCrossState> crossings;
+        std::vector<CalcWidenState> range;
+        std::vector<double> settings;
+        size_t count = 0;
+    };
+    Resume m_resume[5];
+    std::vector<STradeSignal> m_remadeSignals[2];   // remakeSignals' buys and sells, reused
 };
 
 // The descriptors, and the classes of the indicators' names.

@@ -135,17 +135,22 @@ void GraphDSeries::calcRemadeUnits(unsigned units)
             return s.unit >= EPUnits_Year && s.unit <= EPUnits_Week && (units & (1u << s.unit));
         });
     };
-    dropUnits(m_buySignals);
-    dropUnits(m_sellSignals);
+    const bool sortSignals = !RemakeKeepsSignalOrder();
+    if (sortSignals) {
+        dropUnits(m_buySignals);
+        dropUnits(m_sellSignals);
+    }
     for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
         if (units & (1u << unit)) {
             const size_t from = m_remadeFrom[unit] == SIZE_MAX ? 0 : m_remadeFrom[unit];
             stampUnitTail(unit, std::min(from, RecalcDSetPUnitsFrom(unit, from)));
         }
     forgetRemadeFrom(units);
-    const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
-    std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
-    std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
+    if (sortSignals) {
+        const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
+        std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
+        std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
+    }
     m_workYMin = workMin;
     m_workYMax = workMax;
 }

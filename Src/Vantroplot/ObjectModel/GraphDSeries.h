@@ -524,6 +524,10 @@ protected:
     // Around ReplaceBars' remaking (before: true, after: false), with the bit 1 << unit
     // of every unit it touched: a kind keeps there what the remade items leave valid.
     virtual void OnBarsRemade(bool, unsigned) {}
+    // True when the kind's RecalcDSetPUnitsFrom itself replaces the signals of the unit
+    // it calculates, leaving the lists in unit order as a whole calculation does; else
+    // calcRemadeUnits drops the remade units' signals first and sorts the lists after.
+    virtual bool RemakeKeepsSignalOrder() const { return false; }
     // The first index in the unit's view that ReplaceBars made again since the unit was
     // last calculated (set before OnBarsRemade(false, ...)); SIZE_MAX when none.
     size_t RemadeFrom(int unit) const { return unit >= 0 && unit <= 5 ? m_remadeFrom[unit] : SIZE_MAX; }

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace ChartReplayStepTest_ns {
@@ -154,9 +155,25 @@ const StepCase kCases[] = {
     {.name = "months_rsi_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"RSI", "StochRSI"}},
     {.name = "weeks_rsi_signal_line_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI"},
      .signalLine = true},
+    // The momentum kinds that resume at the first remade bar, and one that calculates whole.
+    {.name = "weeks_of_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PVO", "TRIX", "TSI"}},
+    {.name = "weeks_of_more_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PPO", "PMO", "KST"}},
+    {.name = "weeks_of_the_rates_of_change", .unit = EPUnits_Week, .steps = 7, .windows = {"ROC", "Coppock", "Ratio"}},
+    // MACD and PPO over forty years of weeks (cursor on Wednesday 26 September 1990).
+    {.name = "weeks_of_a_long_macd", .unit = EPUnits_Week, .steps = 7, .windows = {"MACD", "PPO"}, .start = 33142.0,
+     .before = 14600.0, .days = 10900},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
+
+// A signal list as unit, date and value per signal.
+std::vector<std::tuple<int, double, double>> Signals(const std::vector<STradeSignal>& list)
+{
+    std::vector<std::tuple<int, double, double>> out;
+    for (const STradeSignal& s : list)
+        out.emplace_back(s.unit, s.date, s.y);
+    return out;
+}
 
 class ChartReplayStep : public ::testing::TestWithParam<StepCase>
 {
@@ -181,12 +198,22 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
         const QImage want = opened.view.Paint();
         ASSERT_EQ(shown.size(), want.size());
         EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
+        // The buy and sell signals each window holds (drawn when switched on), in order.
+        for (size_t k = 1; k < stepped.charts.size(); ++k) {
+            const QString kind = QString::fromLatin1(c.windows[k - 1]);
+            const GraphDSeries* a = stepped.charts[k]->GetGraphForm()->SelectDSeries(kind);
+            const GraphDSeries* b = opened.charts[k]->GetGraphForm()->SelectDSeries(kind);
+            ASSERT_TRUE(a && b) << c.windows[k - 1];
+            EXPECT_EQ(Signals(a->BuySignals()), Signals(b->BuySignals())) << "step " << i << ", " << c.windows[k - 1];
+            EXPECT_EQ(Signals(a->SellSignals()), Signals(b->SellSignals())) << "step " << i << ", " << c.windows[k - 1];
+        }
         if (shown != want)
             break;
     }
     // Every unit chosen after the steps shows the bars as they stand at the cursor, each
-    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat:
-    // its value axis keeps the scale of earlier paints, which the two views did not share.)
+    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat, a
+    // PVO of year, quarter and month bars shows no line in this view: its value axis keeps
+    // the scale of earlier paints, which the two views did not share.)
     ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days, c.signalLine);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
@@ -194,7 +221,9 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
         const QImage a = stepped.view.Paint(), b = opened.view.Paint();
         for (size_t k = 0; k < stepped.charts.size(); ++k) {
             const QString kind = k > 0 ? QString::fromLatin1(c.windows[k - 1]) : QString();
-            const bool flat = (kind == QLatin1String("MACD") || kind == QLatin1String("PPO")) && unit <= EPUnits_Quarter;
+            const bool emaDifference = kind == QLatin1String("MACD") || kind == QLatin1String("PPO");
+            const bool flat = (emaDifference && unit <= EPUnits_Quarter)
+                              || (kind == QLatin1String("PVO") && unit <= EPUnits_Month);
             if (flat)
                 continue;
             const QRect r = stepped.charts[k]->GetGraphForm()->GetObjectRect().ToQRect();
