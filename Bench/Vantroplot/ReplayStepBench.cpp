@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <cstdlib>
 
 namespace ReplayStepBench {
 
@@ -128,7 +129,7 @@ Figures Measure(ReplayView& v)
         const double t0 = BenchTiming_ThreadMs();
         v.StepOnly();
         own.push_back(BenchTiming_ThreadMs() - t0);
-        v.Paint();
+        if (!getenv("NOPAINT")) v.Paint();
     });
     std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
     f.step = own[own.size() / 2];

@@ -565,8 +565,44 @@ bool Vantrostore_UnitRuns(const OHLCvsPeriod* bars, size_t count, OHLCvsUnitRuns
     return true;
 }
 
+namespace {
+
+// std::partition_point over [first, last), searched outward from `hint` (doubling steps
+// until the point is bracketed, then halving the bracket): the bars read lie near the
+// point when the hint does.
+template <class Before>
+const OHLCvsPeriod* partitionFrom(const OHLCvsPeriod* first, const OHLCvsPeriod* last, const OHLCvsPeriod* hint,
+                                  Before before)
+{
+    if (hint < first || hint > last)
+        return std::partition_point(first, last, before);
+    size_t step = 1;
+    if (hint < last && before(*hint)) {   // the point lies after the hint
+        const OHLCvsPeriod* lo = hint + 1;
+        while (lo < last) {
+            const OHLCvsPeriod* probe = size_t(last - lo) > step ? lo + step - 1 : last - 1;
+            if (!before(*probe))
+                return std::partition_point(lo, probe, before);
+            lo = probe + 1;
+            step *= 2;
+        }
+        return last;
+    }
+    const OHLCvsPeriod* hi = hint;   // the point lies at or before it
+    while (hi > first) {
+        const OHLCvsPeriod* probe = size_t(hi - first) > step ? hi - step : first;
+        if (before(*probe))
+            return std::partition_point(probe + 1, hi, before);
+        hi = probe;
+        step *= 2;
+    }
+    return first;
+}
+
+} // namespace
+
 std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAtRuns(const OHLCvsPeriod* bars, size_t count,
-                                                          const OHLCvsUnitRuns& runs, double cursor)
+                                                          OHLCvsUnitRuns& runs, double cursor)
 {
     if (!bars || !DATE_InRange(cursor))
         return {};
@@ -581,8 +617,10 @@ std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAtRuns(const OHLCvsPeriod* ba
         const OHLCvsPeriod* last = bars + std::min(runs.end[u], count);
         if (first >= last)
             continue;
-        const auto from = std::partition_point(first, last, [&](const OHLCvsPeriod& b) { return b.date < cursor - kReach[u]; });
-        const auto to = std::partition_point(from, last, [&](const OHLCvsPeriod& b) { return b.date <= cursor; });
+        const auto from = partitionFrom(first, last, bars + runs.near[u],
+                                        [&](const OHLCvsPeriod& b) { return b.date < cursor - kReach[u]; });
+        const auto to = partitionFrom(from, last, from, [&](const OHLCvsPeriod& b) { return b.date <= cursor; });
+        runs.near[u] = size_t(from - bars);
         if (from < to)
             spans.emplace_back(size_t(from - bars), size_t(to - bars));
     }

@@ -133,15 +133,19 @@ bool operator==(const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b);
 struct OHLCvsUnitRuns {
     size_t begin[5] = {};
     size_t end[5] = {};
+    // Where the last cut's reading started in each run: the next search starts there
+    // (a replay step moves it a little) instead of halving the whole run.
+    size_t near[5] = {};
 };
 // The runs of `bars`; false for a list not so made (a unit in two runs, a date below
 // the one before it in its run, a date that is no number, another unit letter).
 bool Vantrostore_UnitRuns(const OHLCvsPeriod* bars, size_t count, OHLCvsUnitRuns& runs);
 // Vantrostore_CutPeriodsAt's answer for a list of those runs, read from the bars of
-// each run dated near the cursor only (found by binary search): a replay step costs
-// the same whatever the length of the history.
+// each run dated near the cursor only (found by searching outward from where the last
+// cut's were, `runs.near`, which it updates): a replay step costs the same whatever the
+// length of the history.
 std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAtRuns(const OHLCvsPeriod* bars, size_t count,
-                                                          const OHLCvsUnitRuns& runs, double cursor);
+                                                          OHLCvsUnitRuns& runs, double cursor);
 
 // Date arithmetic used by the extraction (proleptic Gregorian calendar).
 // The framework's date (days since 30 Dec 1899) of a yyyymmdd day.

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
 
 namespace GraphDSeriesxMAnnn_detail {
@@ -152,12 +153,20 @@ void GraphDSeriesxMAnnn::AppendOHLCv(DATE date, char16_t unit, double open, doub
     item->SetBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume);
     AppendItem(item);
     const int u = item->unit;
-    if (u < 1 || u > 5 || m_remaking)
+    if (u < 1 || u > 5)
         return;
     std::vector<double>& column = m_closes[u];
+    if (m_remaking) {   // a replay step's remade bar: its close into its place (Remaking())
+        if (size_t(item->unitIndex) < column.size())
+            column[size_t(item->unitIndex)] = close;
+        else
+            column.clear();
+        return;
+    }
     if (item->unitIndex == 0) {   // a new fill: the columns start again
         column.clear();
         m_averages[u].clear();
+        m_averagedFrom[u] = 0;
     }
     if (column.size() == size_t(item->unitIndex))
         column.push_back(close);
@@ -198,6 +207,7 @@ void GraphDSeriesxMAnnn::RecalcDSet_SMAFrom(int unit, size_t from)
             closes[i] = items[i]->close;
     }
     averages.resize(items.size());
+    m_averagedFrom[unit] = std::min(m_averagedFrom[unit], from);
     m_statesPeriod[unit] = 0;
     if (n < 1) {
         std::fill(averages.begin(), averages.end(), -DBL_MAX);
@@ -220,24 +230,9 @@ void GraphDSeriesxMAnnn::RecalcDSet_SMAFrom(int unit, size_t from)
     }
 }
 
-void GraphDSeriesxMAnnn::OnBarsRemade(bool before, unsigned units)
+void GraphDSeriesxMAnnn::OnBarsRemade(bool before, unsigned)
 {
     m_remaking = before;
-    if (before)
-        return;
-    // The remade items' closes into their places (AppendOHLCv left the columns alone).
-    for (int u = EPUnits_Year; u <= EPUnits_Week; ++u) {
-        if (!(units & (1u << u)))
-            continue;
-        std::vector<double>& column = m_closes[u];
-        const GraphDSetUnitView<SMAnnnItem> items = StoredUnitItems<SMAnnnItem>(u);
-        if (column.size() != items.size()) {
-            column.clear();
-            continue;
-        }
-        for (size_t k = std::min(RemadeFrom(u), items.size()); k < items.size(); ++k)
-            column[k] = items[k]->close;
-    }
 }
 
 void GraphDSeriesxMAnnn::DoDraw(QPainter& g)
@@ -289,11 +284,60 @@ void GraphDSeriesxMAnnn::DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label)
     g.restore();
 }
 
+bool GraphDSeriesxMAnnn::viewRange(const GraphDSetUnitView<SMAnnnItem>& items)
+{
+    ViewRange& v = m_viewRange;
+    const size_t n = items.size();
+    const int u = m_unit;
+    if (u < 1 || u > 5 || n == 0 || m_averages[u].size() != n) {
+        v.unit = -1;
+        return false;
+    }
+    size_t from = 0;
+    if (v.unit == u && v.count == n && v.first == items[0])
+        from = std::min(m_averagedFrom[u], UnitChangedFrom(u, v.stamp));
+    m_averagedFrom[u] = SIZE_MAX;
+    v.stamp = UnitStamp(u);
+    if (from >= n)
+        return v.inOrder == n;
+    const std::vector<double>& averages = m_averages[u];
+    v.dates.resize(n);
+    v.tail.resize(n - from);
+    for (size_t i = from; i < n; ++i) {
+        const double date = items[i]->ownDate;
+        v.dates[i] = date;
+        v.tail[i - from] = GraphDSeries_IsValidDate(date) && averages[i] > -DBL_MAX ? averages[i] : kCalcNone;
+    }
+    if (from == 0 || v.inOrder >= from) {   // the order broke, if it did, no earlier than `from`
+        v.inOrder = from;
+        while (v.inOrder < n && GraphDSeries_IsValidDate(v.dates[v.inOrder])
+               && (v.inOrder == 0 || !(v.dates[v.inOrder] < v.dates[v.inOrder - 1])))
+            ++v.inOrder;
+    }
+    if (from == 0)
+        v.extremes.Build(v.tail.data(), v.tail.data(), n);
+    else
+        v.extremes.ReplaceTail(from, v.tail.data(), v.tail.data());
+    v.unit = u;
+    v.count = n;
+    v.first = items[0];
+    return v.inOrder == n;
+}
+
 void GraphDSeriesxMAnnn::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
     const auto items = UnitItems<SMAnnnItem>(m_unit);
+    if (viewRange(items)) {
+        // The items dated xmin..xmax: the ones the walk below takes.
+        const auto begin = m_viewRange.dates.begin(), end = m_viewRange.dates.end();
+        const size_t first = size_t(std::lower_bound(begin, end, xmin) - begin);
+        const size_t last = size_t(std::upper_bound(begin, end, xmax) - begin);
+        ymin = m_viewRange.extremes.Min(first, last);
+        ymax = m_viewRange.extremes.Max(first, last);
+        return;
+    }
     // Every item before the first dated from xmin on is passed over below.
     const size_t first = items.WalkStart([xmin](const SMAnnnItem* item) {
         return !GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < xmin;

@@ -13,7 +13,7 @@
 // n-th close, then ema += 2 / (n + 1) * (close - ema). A period below 1 gives no
 // value. Closes not above 0 get none and do not enter the average.
 // The closes of each unit are also kept as a column, in step with the per-unit view
-// (appended with the items, a replay step's remade items written into their places),
+// (appended with the items, a replay step's remade item's close written into its place),
 // and the averages are written into a column of their own: a recalculation is the
 // kernel over contiguous arrays, with no walk over the items. For the coarse units the
 // kernel's state after each item is kept too, so the recalculation after a replay step
@@ -31,6 +31,7 @@
 #include "DSeries/DSeriesShared.h"
 #include "Labels/SeriesCalcTypes.h"
 #include "Calc/MovingAverages.h"
+#include "Calc/RangeExtremes.h"
 
 class GraphForm;
 class GraphLabel;
@@ -138,6 +139,27 @@ private:
     std::vector<CalcEMASeededState> m_emaStates[6];
     int m_statesPeriod[6] = {};
     bool m_remaking = false;   // between OnBarsRemade(true) and (false)
+    // The view's range question (SummariseLimitsX) of the shown unit, answered from the
+    // items' own dates and a highest/lowest table over the averages, without reading the
+    // items in view (a replay step asks it again each time, after a paint has walked
+    // the whole unit); brought up to date from the first average made again.
+    struct ViewRange
+    {
+        int unit = -1;
+        size_t count = 0;
+        uint64_t stamp = 0;            // the unit's stamp when last brought up to date
+        const GraphDSet* first = nullptr;
+        size_t inOrder = 0;            // dates [0, inOrder) are valid and in order
+        std::vector<double> dates;     // the items' own dates
+        std::vector<double> tail;      // scratch
+        Calc_RangeExtremes extremes;   // the averages of items with a valid date
+    };
+    ViewRange m_viewRange;
+    // Per unit: the first average calculated again since the view range last took it.
+    size_t m_averagedFrom[6] = {0, 0, 0, 0, 0, 0};
+    // Brings m_viewRange up to date for the shown unit's `items`: false when the walk
+    // must answer (dates missing or out of order, or no averages).
+    bool viewRange(const GraphDSetUnitView<SMAnnnItem>& items);
     unsigned m_period;
     int m_kind;
     DovraField m_item;

@@ -232,12 +232,30 @@ bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
         const double date = bars[i].date;
         if (!b.datesInOrder)
             return false;
-        const auto at = std::partition_point(b.items.begin(), b.items.end(), [date](const GraphDSet* item) {
-            return item->date < date;
-        });
-        if (at == b.items.end() || (*at)->date != date || (at + 1 != b.items.end() && (*(at + 1))->date == date))
-            return false;
-        places[i] = size_t(at - b.items.begin());
+        // The item dated `date`, the only one: first where the last step's was or beside
+        // it (a step moves the cut by a period at most; a search from the top would read
+        // a record at every level, each far from the last after a paint), else searched.
+        const auto only = [&b, date](size_t k) {
+            return k < b.items.size() && b.items[k]->date == date && (k == 0 || b.items[k - 1]->date < date)
+                && (k + 1 == b.items.size() || b.items[k + 1]->date != date);
+        };
+        size_t& hint = m_remakeHints[code];
+        size_t k = SIZE_MAX;
+        for (size_t near : {hint, hint + 1, hint - 1})
+            if (only(near)) {
+                k = near;
+                break;
+            }
+        if (k == SIZE_MAX) {
+            const auto at = std::partition_point(b.items.begin(), b.items.end(), [date](const GraphDSet* item) {
+                return item->date < date;
+            });
+            if (at == b.items.end() || (*at)->date != date || (at + 1 != b.items.end() && (*(at + 1))->date == date))
+                return false;
+            k = size_t(at - b.items.begin());
+        }
+        hint = k;
+        places[i] = k;
         units |= 1u << code;
     }
     // What a remaking may move that the items before it fixed: the X range, the order

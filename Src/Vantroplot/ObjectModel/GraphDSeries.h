@@ -711,6 +711,7 @@ private:
     bool m_remaking = false;                      // Remaking
     int m_remakeIndex = 0;                        // the unitIndex the remade item takes
     size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
+    size_t m_remakeHints[6] = {};   // per unit: where ReplaceBars last found its item
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
     POSITION endPosition() const { return positionAt(m_items.size()); }

@@ -548,6 +548,30 @@ const CutCase kCutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Days, StoreExtractCut, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
+// One list read near cursor after cursor, as replay steps do (its search starts where the
+// last one's was): day by day forward and back, and jumps far either way, before the
+// first bar and after the last, each cut the full walk's.
+TEST(StoreExtractCutSteps, EachCursorAfterAnotherCutsAsTheFullWalk)
+{
+    OHLCvsPeriodList all;
+    Vantrostore_BuildPeriods(CutRecords(99991231), all);
+    OHLCvsUnitRuns runs;
+    ASSERT_TRUE(Vantrostore_UnitRuns(all.constData(), size_t(all.size()), runs));
+    const double first = Vantrostore_DateFromYmd(20251201), last = Vantrostore_DateFromYmd(20260531);
+    std::vector<double> cursors;
+    for (double d = first; d <= last; d += 1.0)
+        cursors.push_back(d + 0.5);
+    for (double d = last; d >= first; d -= 1.0)
+        cursors.push_back(d);
+    for (double d : {20260415, 20251215, 20260530, 20260101, 20250101, 20270101, 20260227, 20260102})
+        cursors.push_back(Vantrostore_DateFromYmd(int32_t(d)));
+    for (double cursor : cursors) {
+        const std::vector<OHLCvsPeriodCut> want = Vantrostore_CutPeriodsAt(all.constData(), size_t(all.size()), cursor);
+        ASSERT_TRUE(Vantrostore_CutPeriodsAtRuns(all.constData(), size_t(all.size()), runs, cursor) == want)
+            << "cursor " << cursor;
+    }
+}
+
 // A list is read near the cursor only when it is one dated run per unit; the extraction's
 // list is, and each of these changes to it makes one that is not.
 struct RunsCase {
