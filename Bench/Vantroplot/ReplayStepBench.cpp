@@ -37,7 +37,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <cstdlib>
 
 namespace ReplayStepBench {
 
@@ -59,15 +58,9 @@ struct ReplayView
     {
         const std::vector<SHarnessBar> walk = GraphHarness::MakeWalk(kFirstDay, days);
         view.LatchBars(GraphHarness::MakeBars(walk));
-        const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
-        price = PriceChart_Build(view, props, QStringLiteral("OHLCv"), &parent);
-        charts.push_back(price);
-        RunMsgPump2Completion();
-        for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_SMA020), unsigned(ID_EMAAnchor), unsigned(ID_EMA050)})
-            Vantro_ExecuteCommand(price, id);
-        for (const char* kind : {"RSI", "MACD", "Volume"})
-            charts.push_back(IndicatorWindow_Build(view, props, *ChartIndicator_FindKind(QString::fromLatin1(kind)), &parent));
-        RunMsgPump2Completion();
+        charts = IndicatorWindow_BuildBesidePrice(view, view.Tree().DeclareItem(QStringLiteral("Charts")),
+                                                  {"RSI", "MACD", "Volume"}, &parent);
+        price = static_cast<ChartOHLCCtrl*>(charts.front());
         for (ChartCtrl* c : charts)
             c->SetPUnits(unit);
         view.PaintInto(image);   // the first paint calculates every series
@@ -129,7 +122,7 @@ Figures Measure(ReplayView& v)
         const double t0 = BenchTiming_ThreadMs();
         v.StepOnly();
         own.push_back(BenchTiming_ThreadMs() - t0);
-        if (!getenv("NOPAINT")) v.Paint();
+        v.Paint();
     });
     std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
     f.step = own[own.size() / 2];

@@ -379,7 +379,8 @@ void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ym
     IndicatorDesc_Range(*m_desc, m_rangeTable, *this, m_unit, xmin, xmax, ymin, ymax, columnOf());
 }
 
-void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax)
+void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, const GraphDSetUnitView<MomentumItem>& run,
+                                    bool signal, double vmin, double vmax)
 {
     QPen pen;
     GDIp_SetPenFromLogPen(pen, label.Pen(signal ? m_desc->signalPen : m_desc->linePen));
@@ -387,7 +388,7 @@ void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, boo
         pen.setWidth(m_desc->penWidth);
     g.setPen(pen);
     const int column = signal ? m_desc->signal : drawnLine();
-    IndicatorLine_Draw(*this, g, UnitItems<MomentumItem>(m_unit), vmin, vmax, label, signal ? 1 : 0,
+    IndicatorLine_Draw(*this, g, run, vmin, vmax, label, signal ? 1 : 0,
                        [this, column](const MomentumItem* item) { return Value(item, column); });
 }
 
@@ -396,10 +397,11 @@ int GraphDSeriesMomentum::drawnLine() const
     return m_desc->smoothed >= 0 && LineSmoothing() != 0 ? m_desc->smoothed : m_desc->line;
 }
 
-double GraphDSeriesMomentum::drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax)
+double GraphDSeriesMomentum::drawHistogram(QPainter& g, GraphLabelIndicator& label,
+                                           const GraphDSetUnitView<MomentumItem>& run, double vmin, double vmax)
 {
     return IndicatorHistogram_DrawDifference(
-        *this, g, label, UnitItems<MomentumItem>(m_unit), vmin, vmax, [this](const MomentumItem* i) { return Line(i); },
+        *this, g, label, run, vmin, vmax, [this](const MomentumItem* i) { return Line(i); },
         [this](const MomentumItem* i) { return Signal(i); });
 }
 
@@ -415,15 +417,14 @@ void GraphDSeriesMomentum::DoDraw(QPainter& g)
     const double vmax = m_axisX->GetViewLimitMax();
     if (!m_desc->allWhenUnset && (!Calc_Has(vmin) || !Calc_Has(vmax)))
         return;
-    for (GraphDSet* base : GetGraphDSet())
-        base->clientX = -1;
+    const GraphDSetUnitView<MomentumItem> run = BeginPlacing<MomentumItem>(vmin, vmax);
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     if (m_desc->histogram)
-        label->SetLegendValue(2, drawHistogram(g, *label, vmin, vmax));
-    drawLine(g, *label, false, vmin, vmax);
+        label->SetLegendValue(2, drawHistogram(g, *label, run, vmin, vmax));
+    drawLine(g, *label, run, false, vmin, vmax);
     if (m_desc->signalPen && m_desc->signal >= 0)
-        drawLine(g, *label, true, vmin, vmax);
+        drawLine(g, *label, run, true, vmin, vmax);
     g.restore();
     if (m_desc->signalLineBase)
         DoDraw_Signaline(g);

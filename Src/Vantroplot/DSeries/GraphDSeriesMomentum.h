@@ -184,8 +184,11 @@ private:
     {
         return [this](const GraphDSet* item, size_t k) { return column(item, k); };
     }
-    void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
-    double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
+    // Each over the run of items the paint places (BeginPlacing).
+    void drawLine(QPainter& g, GraphLabelIndicator& label, const GraphDSetUnitView<MomentumItem>& run, bool signal,
+                  double vmin, double vmax);
+    double drawHistogram(QPainter& g, GraphLabelIndicator& label, const GraphDSetUnitView<MomentumItem>& run,
+                         double vmin, double vmax);
     // The line as drawn: the smoothed line while smoothing is on, else the line.
     int drawnLine() const;
 

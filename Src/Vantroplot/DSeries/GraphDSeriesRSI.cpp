@@ -12,7 +12,9 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 #include <climits>
+#include <span>
 
 namespace GraphDSeriesRSI_detail {
 
@@ -257,12 +259,13 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
     GDIp_SetBrushFromLogBrushCrx(osBrush, label->Brush("BrushOSold"));
     const int yOB = m_axisY->Axis2devY(label->OBought(), 0);
     const int yOS = m_axisY->Axis2devY(label->OSold(), 0);
-    for (GraphDSet* base : GetGraphDSet())
-        base->clientX = -1;
     // The line's runs (broken at a none) and the fills beyond the levels, each side's
-    // fills drawn at once under the line.
-    const auto items = UnitItems<RSIItem>(m_unit);
-    const std::vector<double>& values = m_columns.Results(m_unit, stochastic ? RSI_StochRSI : RSI_RSI);
+    // fills drawn at once under the line; over the run of items in view (BeginPlacing),
+    // the first of them item `at` of the unit.
+    const auto items = BeginPlacing<RSIItem>(vmin, vmax);
+    const size_t at = items.empty() ? 0 : size_t(std::max(0, items[0]->unitIndex));
+    const std::vector<double>& all = m_columns.Results(m_unit, stochastic ? RSI_StochRSI : RSI_RSI);
+    const std::span<const double> values(all.data() + std::min(at, all.size()), all.size() - std::min(at, all.size()));
     DSeriesLineRuns line;
     DSeriesFillBatch fills(2);
     double last = -DBL_MAX;

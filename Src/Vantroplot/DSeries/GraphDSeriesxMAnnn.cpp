@@ -247,20 +247,21 @@ void GraphDSeriesxMAnnn::DoDraw(QPainter& g)
 
 void GraphDSeriesxMAnnn::DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label)
 {
-    for (GraphDSet* item : GetGraphDSet())
-        item->clientX = -1;
-    if (!m_axisX || !m_axisY || !label)
+    if (!m_axisX || !m_axisY || !label) {
+        ResetClientX(INT_MIN);
         return;
+    }
     const double vmin = m_axisX->GetViewLimitMin();
     const double vmax = m_axisX->GetViewLimitMax();
     const bool limited = vmin > -DBL_MAX && vmax > -DBL_MAX;
+    const GraphDSetUnitView<SMAnnnItem> run = BeginPlacing<SMAnnnItem>(vmin, vmax);
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setPen(LOGPEN_ToQPen(label->Pen()));
     const int centre = BarCenterOS();
     bool havePrevious = false;
     QPoint previous;
-    for (SMAnnnItem* item : UnitItems<SMAnnnItem>(m_unit)) {
+    for (SMAnnnItem* item : run) {
         if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))

@@ -6,17 +6,16 @@
 #include "ObjectModel/GraphDSeries.h"
 
 // The current unit's dated items in the view (every item when a view limit is unset),
-// replay respected; every item's client x -1 first.
+// replay respected; the places a paint must not leave cleared first (BeginPlacing), and
+// only the run in view visited.
 template <class Item, class Visit>
 void IndicatorBars_WalkDrawn(GraphDSeries& s, Visit visit)
 {
-    for (GraphDSet* base : s.GetGraphDSet())
-        base->clientX = -1;
     GraphAxis* ax = s.GetMapAxisX();
     const double vmin = ax->GetViewLimitMin();
     const double vmax = ax->GetViewLimitMax();
     const bool limited = vmin > -DBL_MAX && vmax > -DBL_MAX;
-    for (Item* item : s.UnitItems<Item>(s.GetPUnits())) {
+    for (Item* item : s.template BeginPlacing<Item>(vmin, vmax)) {
         if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))

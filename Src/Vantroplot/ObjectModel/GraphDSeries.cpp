@@ -857,10 +857,18 @@ void GraphDSeries::ResetClientX(int except)
 GraphDSet* GraphDSeries::Client2DSetItem(int x)
 {
     const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
+    size_t first = 0, last = items.size();
+    lookupRun(items, first, last);
+    return GraphDSeries_PlacedAt(items, first, last, x);
+}
+
+void GraphDSeries::lookupRun(const GraphDSetUnitView<GraphDSet>& items, size_t& first, size_t& last) const
+{
     // A paint places only items dated in the view and, under replay, not after its date.
     // With dates in order those are one run, found by search, so that a look-up costs the
     // same however many items lie outside the view.
-    size_t first = 0, last = items.size();
+    first = 0;
+    last = items.size();
     if (items.datesInOrder()) {
         double from = -DBL_MAX, to = DBL_MAX;
         if (m_axisX) {
@@ -876,7 +884,43 @@ GraphDSet* GraphDSeries::Client2DSetItem(int x)
         first = items.PartitionPoint([from](const GraphDSet* item) { return item->date < from; });
         last = std::max(first, items.PartitionPoint([to](const GraphDSet* item) { return !(item->date > to); }));
     }
-    return GraphDSeries_PlacedAt(items, first, last, x);
+}
+
+void GraphDSeries::beginPlacing(double from, double to, size_t& first, size_t& last)
+{
+    const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
+    first = 0;
+    last = items.size();
+    if (items.datesInOrder()) {
+        const bool limited = from > -DBL_MAX && to > -DBL_MAX;
+        const double lo = limited ? from : -DBL_MAX;
+        double hi = limited ? to : DBL_MAX;
+        if (m_replayOn)
+            hi = std::min(hi, m_replayDate);
+        // Items without a usable date stand first in a unit in order: passed over. (The
+        // painters' items keep their bar's date as their own date too.)
+        first = items.PartitionPoint(
+            [lo](const GraphDSet* item) { return !GraphDSeries_IsValidDate(item->date) || item->date < lo; });
+        last = std::max(first, items.PartitionPoint([hi](const GraphDSet* item) {
+                            return !GraphDSeries_IsValidDate(item->date) || !(item->date > hi);
+                        }));
+    }
+    size_t lookFirst = 0, lookLast = items.size();
+    lookupRun(items, lookFirst, lookLast);
+    const int u = m_unit;
+    const uint64_t whole = u >= 0 && u <= 5 ? m_unitWholeStamps[u] : m_itemsStamp;
+    const auto clear = [&items](size_t a, size_t b) {
+        for (size_t i = a; i < std::min(b, items.size()); ++i)
+            items[i]->clientX = -1;
+    };
+    if (!items.datesInOrder() || m_placed.unit != u || m_placed.wholeStamp != whole) {
+        ResetClientX(INT_MIN);
+    } else {
+        clear(m_placed.first, m_placed.last);
+        clear(first, last);
+        clear(lookFirst, lookLast);
+    }
+    m_placed = Placed{u, whole, std::min(first, lookFirst), std::max(last, lookLast)};
 }
 
 GraphDSet* GraphDSeries_PlacedAt(const GraphDSetUnitView<GraphDSet>& items, size_t first, size_t last, int x)

@@ -57,6 +57,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <cfloat>
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -180,6 +181,13 @@ public:
     // The item at a signed index; null outside 0..size()-1.
     Item* At(ptrdiff_t i) const { return i >= 0 && size_t(i) < m_count ? (*this)[size_t(i)] : nullptr; }
     Item* back() const { return m_count ? (*this)[m_count - 1] : nullptr; }
+    // The items [first, last) (clamped to the view) as a view of their own.
+    GraphDSetUnitView Run(size_t first, size_t last) const
+    {
+        last = std::min(last, m_count);
+        first = std::min(first, last);
+        return GraphDSetUnitView(m_items + first, last - first, m_datesInOrder);
+    }
     iterator begin() const { return iterator(m_items); }
     iterator end() const { return iterator(m_items + m_count); }
 
@@ -385,6 +393,20 @@ public:
     // null when the paint placed none. Items out of view or hidden by replay are placed
     // nowhere, so past the last bar shown the answer is that bar.
     virtual GraphDSet* Client2DSetItem(int x);
+    // Before a paint places the shown unit's items: the run of them it draws, those with a
+    // usable own date in from..to (when both are set) and, under replay, not after its
+    // date, found by search when the unit's dates are in order (else the whole unit; the
+    // painter still applies its own test to each item it visits). The places a paint
+    // must not leave are cleared (client x -1): those the last paint of the unit set and
+    // those of the run and of the run Client2DSetItem reads; every place of every unit
+    // after the unit or its items changed. A paint then costs the run, not the unit.
+    template <class Item = GraphDSet>
+    GraphDSetUnitView<Item> BeginPlacing(double from, double to)
+    {
+        size_t first = 0, last = 0;
+        beginPlacing(from, to, first, last);
+        return UnitItems<Item>(m_unit).Run(first, last);
+    }
     virtual double Date2DSetItem(int a, double b, QString& text, int c);
     virtual GraphDSet* Date2DSetItem(double date);
     virtual int World2devX(double date);
@@ -604,6 +626,7 @@ protected:
     // arrays, not the list): a painter that visits its own unit's items anyway resets
     // those itself.
     void ResetClientX(int except);
+
     // Posts sink code SNK_DSeriesRecalc when the sink "ChartCtrl_Sink" is known (looked up once found).
     void PostRecalcNotice();
     // The id of "ChartCtrl_Sink", looked up and kept; 0 while there is none.
@@ -712,6 +735,18 @@ private:
     int m_remakeIndex = 0;                        // the unitIndex the remade item takes
     size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
     size_t m_remakeHints[6] = {};   // per unit: where ReplaceBars last found its item
+    // Items of the shown unit whose places the last paint set (BeginPlacing).
+    struct Placed
+    {
+        int unit = INT_MIN;
+        uint64_t wholeStamp = 0;   // the unit's whole stamp then
+        size_t first = 0, last = 0;
+    };
+    Placed m_placed;
+    // Client2DSetItem's run of the shown unit: the items dated in the view and, under
+    // replay, not after its date (dates in order; else the whole unit).
+    void lookupRun(const GraphDSetUnitView<GraphDSet>& items, size_t& first, size_t& last) const;
+    void beginPlacing(double from, double to, size_t& first, size_t& last);   // BeginPlacing's run
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
     POSITION endPosition() const { return positionAt(m_items.size()); }

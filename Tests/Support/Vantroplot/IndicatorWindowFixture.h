@@ -11,6 +11,13 @@
 #include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "DovrauiCommands.h"
+#include "DovrauiPump.h"
+
+#include <vector>
 
 inline ChartIndicatorCtrl* IndicatorWindow_Build(GraphHarness& view, DovraField viewProps,
                                                  const ChartIndicatorKind& kind, QWidget* parent,
@@ -35,4 +42,22 @@ inline ChartIndicatorCtrl* IndicatorWindow_Build(GraphHarness& view, DovraField 
     chart->SetAutoZoom(true);
     view.Stack().AddTailChartCtrl(chart);
     return chart;
+}
+
+// The view a replay is tried on: a price chart ("OHLCv") with its 20-day simple and
+// 50-day exponential averages switched on by the chart's commands, then an indicator
+// window of each kind keyword in `windows`; the charts in that order, the price chart
+// first. Test equipment.
+inline std::vector<ChartCtrl*> IndicatorWindow_BuildBesidePrice(GraphHarness& view, DovraField viewProps,
+                                                                const std::vector<const char*>& windows,
+                                                                QWidget* parent)
+{
+    std::vector<ChartCtrl*> charts{PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), parent)};
+    RunMsgPump2Completion();
+    for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_SMA020), unsigned(ID_EMAAnchor), unsigned(ID_EMA050)})
+        Vantro_ExecuteCommand(charts.front(), id);
+    for (const char* kind : windows)
+        charts.push_back(IndicatorWindow_Build(view, viewProps, *ChartIndicator_FindKind(QString::fromLatin1(kind)), parent));
+    RunMsgPump2Completion();
+    return charts;
 }

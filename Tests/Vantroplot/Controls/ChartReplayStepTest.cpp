@@ -49,15 +49,9 @@ struct ReplayView
                unsigned style, int days, bool signalLine = false)
     {
         view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, days)));
-        const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
-        price = PriceChart_Build(view, props, QStringLiteral("OHLCv"), &parent);
-        charts.push_back(price);
-        RunMsgPump2Completion();
-        for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_SMA020), unsigned(ID_EMAAnchor), unsigned(ID_EMA050)})
-            Vantro_ExecuteCommand(price, id);
-        for (const char* kind : windows)
-            charts.push_back(IndicatorWindow_Build(view, props, *ChartIndicator_FindKind(QString::fromLatin1(kind)), &parent));
-        RunMsgPump2Completion();
+        charts = IndicatorWindow_BuildBesidePrice(view, view.Tree().DeclareItem(QStringLiteral("Charts")), windows,
+                                                  &parent);
+        price = static_cast<ChartOHLCCtrl*>(charts.front());
         // The RSI's signal line switched on by its chart's command.
         for (size_t k = 0; signalLine && k < windows.size(); ++k)
             if (QLatin1String(windows[k]) == QLatin1String("RSI"))
