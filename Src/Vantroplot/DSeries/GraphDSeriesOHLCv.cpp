@@ -665,9 +665,10 @@ void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double h
     SOHLCvItem* item = NewItem<SOHLCvItem>();
     GraphDSeriesOHLCv_detail::setBar(*item, date, unitCode, open, high, low, close, volume, shorts, flags);
     AppendItem(item);
-    m_columnsStale = true;
-    if (!Remaking())
+    if (!Remaking()) {   // a replay step's remade bar: the base tells the tail (UnitChangedFrom)
+        m_columnsStale = true;
         m_passesKept = 0;
+    }
 }
 
 void GraphDSeriesOHLCv::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
@@ -707,9 +708,10 @@ void GraphDSeriesOHLCv::AppendBars(const OHLCvsPeriod* bars, size_t count)
         made[n++] = item;
     }
     AppendItems(made.get(), n);
-    m_columnsStale = true;
-    if (!Remaking())
+    if (!Remaking()) {
+        m_columnsStale = true;
         m_passesKept = 0;
+    }
     if (!fresh)
         return;
     m_filled.stamp = ItemsStamp();
@@ -731,15 +733,6 @@ bool GraphDSeriesOHLCv::FillAsCopyOf(const GraphDSeries& filled)
     m_filled.stamp = ItemsStamp();
     std::copy(std::begin(source.m_filled.range), std::end(source.m_filled.range), std::begin(m_filled.range));
     return true;
-}
-
-void GraphDSeriesOHLCv::OnBarsRemade(bool before, unsigned)
-{
-    // The remaking's appends leave the columns as they were: the base tells the tail.
-    if (before)
-        m_columnsStaleBeforeRemade = m_columnsStale;
-    else
-        m_columnsStale = m_columnsStaleBeforeRemade;
 }
 
 void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)

@@ -208,8 +208,6 @@ public:
 
 protected:
     bool RemakesBarsInPlace() const override { return true; }
-    // The shown unit's columns stay valid but for the remade tail (UnitChangedFrom).
-    void OnBarsRemade(bool before, unsigned units) override;
 
 private:
     void OnAttach2Form() override;
@@ -256,10 +254,9 @@ private:
     bool m_search = true;
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     std::unique_ptr<GraphDSeriesOHLCv_detail::UnitColumns> m_columns;
-    // Set by every append and whole calculation; a replay step's tail change is told by
-    // UnitChangedFrom since the columns' stamp.
+    // Set by every append (but a replay step's remade bar) and whole calculation; a
+    // replay step's tail change is told by UnitChangedFrom since the columns' stamp.
     bool m_columnsStale = true;
-    bool m_columnsStaleBeforeRemade = true;
     // The last paint's places: items [first, last) of `unit` may hold a client x; with
     // `written` false they were not written (too many) and are answered from the layout.
     struct Places

@@ -156,7 +156,7 @@ void GraphDSeriesxMAnnn::AppendOHLCv(DATE date, char16_t unit, double open, doub
     if (u < 1 || u > 5)
         return;
     std::vector<double>& column = m_closes[u];
-    if (m_remaking) {   // a replay step's remade bar: its close into its place (Remaking())
+    if (Remaking()) {   // a replay step's remade bar: its close into its place
         if (size_t(item->unitIndex) < column.size())
             column[size_t(item->unitIndex)] = close;
         else
@@ -228,11 +228,6 @@ void GraphDSeriesxMAnnn::RecalcDSet_SMAFrom(int unit, size_t from)
                           averages.data());
         m_statesPeriod[unit] = n;
     }
-}
-
-void GraphDSeriesxMAnnn::OnBarsRemade(bool before, unsigned)
-{
-    m_remaking = before;
 }
 
 void GraphDSeriesxMAnnn::DoDraw(QPainter& g)

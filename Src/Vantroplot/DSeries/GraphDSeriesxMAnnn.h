@@ -128,7 +128,6 @@ public:
 protected:
     void OnAttach2Form() override;
     bool RemakesBarsInPlace() const override { return true; }
-    void OnBarsRemade(bool before, unsigned units) override;
 
 private:
     std::vector<double> m_closes[6];     // per unit code 1..5, in the order of the unit's items
@@ -138,7 +137,6 @@ private:
     std::vector<CalcSMAState> m_smaStates[6];
     std::vector<CalcEMASeededState> m_emaStates[6];
     int m_statesPeriod[6] = {};
-    bool m_remaking = false;   // between OnBarsRemade(true) and (false)
     // The view's range question (SummariseLimitsX) of the shown unit, answered from the
     // items' own dates and a highest/lowest table over the averages, without reading the
     // items in view (a replay step asks it again each time, after a paint has walked
