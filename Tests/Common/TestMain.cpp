@@ -1,6 +1,7 @@
 // Test entry point shared by every test executable: a headless QApplication,
 // private profile, cache and runtime folders, so that no test touches the user's files,
-// and fonts pinned to DejaVu, so that no result changes with the fonts installed.
+// and fonts pinned to DejaVu, so that no result changes with the fonts installed; the
+// offscreen screen is pinned as well, so windows that fit themselves to it lay out alike.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,28 @@ bool PinFonts(const QString& home)
     return true;
 }
 
+// The offscreen platform's one screen: 1920x1080 at 96 dpi, or the size VANTRO_TEST_SCREEN
+// gives ("1200x800"; a child test started to try another screen). Only the bare
+// "offscreen" platform is configured; a display or a platform with options is left alone.
+bool PinScreen(const QString& home)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return true;
+    int width = 1920, height = 1080;
+    const QByteArray asked = qgetenv("VANTRO_TEST_SCREEN");
+    if (!asked.isEmpty() && std::sscanf(asked.constData(), "%dx%d", &width, &height) != 2)
+        return false;
+    const QString config = QStringLiteral(
+        "{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": [{\"name\": \"\", "
+        "\"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+        .arg(width).arg(height);
+    QFile out(home + "/screen.json");
+    if (!out.open(QIODevice::WriteOnly) || out.write(config.toUtf8()) < 0)
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + out.fileName().toUtf8());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +79,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    if (!PinFonts(home.path()))
+    if (!PinFonts(home.path()) || !PinScreen(home.path()))
         return 2;
 
     ::testing::InitGoogleTest(&argc, argv);

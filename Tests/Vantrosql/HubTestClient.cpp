@@ -1,4 +1,5 @@
 #include "HubTestClient.h"
+#include "HubSettled.h"
 #include "TestSupport.h"
 #include <QTemporaryDir>
 #include <QThread>
@@ -155,7 +156,7 @@ void HubFixture::TearDown()
     if (client)
         client->gate = true;
     hub.reset();
-    VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+    EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
     home.reset();
     client.reset();
     reported.reset();

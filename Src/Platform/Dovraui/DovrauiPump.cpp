@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+#include <QStringList>
 #include <vector>
 
 namespace DovrauiPump_detail {
@@ -41,6 +42,9 @@ class WorkCounter : public QObject
 {
 public:
     int count = 0;
+    // What the round delivered, for a caller that asks what kept the pump busy.
+    bool describe = false;
+    QStringList seen;
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
         const QEvent::Type t = e->type();
@@ -48,8 +52,16 @@ public:
             return false;
         if (t == QEvent::MetaCall && (receiver->inherits("QAbstractAnimationTimer") || receiver->inherits("QUnifiedTimer")))
             return false;
-        if (t == QEvent::MetaCall || t >= QEvent::User)
+        if (t == QEvent::MetaCall || t >= QEvent::User) {
             ++count;
+            if (describe && seen.size() < 8) {
+                QString what = QStringLiteral("event %1 to %2").arg(int(t)).arg(QString::fromLatin1(receiver->metaObject()->className()));
+                if (!receiver->objectName().isEmpty())
+                    what += QStringLiteral(" \"%1\"").arg(receiver->objectName());
+                if (!seen.contains(what))
+                    seen.append(what);
+            }
+        }
         return false;
     }
 };
@@ -80,7 +92,7 @@ void DropDeadLocked()
 
 } // namespace DovrauiPump_detail
 
-bool RunMsgPump2Completion(int timeoutMs)
+bool RunMsgPump2Completion(int timeoutMs, QString* pending)
 {
     using namespace DovrauiPump_detail;
     QCoreApplication* app = QCoreApplication::instance();
@@ -91,6 +103,7 @@ bool RunMsgPump2Completion(int timeoutMs)
     clock.start();
     const bool mainThread = QThread::currentThread() == app->thread();
     WorkCounter counter;
+    counter.describe = pending != nullptr;
     if (mainThread)
         app->installEventFilter(&counter);
 
@@ -103,11 +116,14 @@ bool RunMsgPump2Completion(int timeoutMs)
     for (int round = 0; round < kMaxRounds; ++round) {
         Sentinel sentinel;
         counter.count = 0;
+        counter.seen.clear();
         QCoreApplication::postEvent(&sentinel, new QEvent(SentinelType()), Qt::LowEventPriority - 1);
         while (!sentinel.seen && clock.elapsed() <= timeoutMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!sentinel.seen) {
             QCoreApplication::removePostedEvents(&sentinel, SentinelType());
+            if (pending)
+                counter.seen.prepend(QStringLiteral("a round's events not all delivered within %1 ms").arg(timeoutMs));
             break;
         }
         if (!mainThread || counter.count == 0) {
@@ -119,6 +135,8 @@ bool RunMsgPump2Completion(int timeoutMs)
     }
     if (mainThread)
         app->removeEventFilter(&counter);
+    if (pending)
+        *pending = drained ? QString() : counter.seen.join(QStringLiteral("; "));
     return drained;
 }
 

@@ -11,10 +11,14 @@
 #include "DovrauiMessage.h"
 #include <functional>
 
+class QString;
+
 // Delivers the events pending on the calling thread, and those that their
 // handlers post in turn, until a round delivers no posted work or timeoutMs
-// passes. Returns true when the queue was drained within the bound.
-bool RunMsgPump2Completion(int timeoutMs = 2000);
+// passes. Returns true when the queue was drained within the bound. When it was
+// not and `pending` is given, it receives what the last round delivered (event
+// numbers and receivers), the work that kept the pump busy; empty when drained.
+bool RunMsgPump2Completion(int timeoutMs = 2000, QString* pending = nullptr);
 
 // Pumps the calling thread's events until done() holds or timeoutMs passes;
 // returns done(). For requests whose completion the caller can observe.

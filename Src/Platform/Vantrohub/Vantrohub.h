@@ -73,6 +73,11 @@ unsigned VantroUIThreadID();   // the user-interface thread's id
 // Queued and running jobs: id -1 (or 0) counts the whole framework, a pump, hub
 // or user-interface pump id counts that one queue.
 int GetVantroCount(int id = -1);
+// The jobs the calling thread is inside now (0 outside any handler; 1 in a handler, also
+// while it runs a modal dialog whose loop delivers further jobs). They are part of
+// GetVantroCount until they return, so a wait for the framework to fall idle from within
+// such a handler waits for GetVantroCount(-1) == GetVantroCallDepth().
+int GetVantroCallDepth();
 // Waits until the whole framework's count, less that of queue `exceptId` (0:
 // none), is at most `limit`, or `timeoutMs` has passed; true when it is. Wakes
 // when a job's end (or a dropped queue) brings the count there, not at every

@@ -113,6 +113,9 @@ struct Current {
     const Qelp_SNKMAP::Entry* snkEntry;   // the handler of a sink call
 };
 thread_local Current* t_current = nullptr;
+// Jobs this thread is inside now, nested: a handler that runs a modal loop is still
+// counted as running while the loop delivers further jobs.
+thread_local int t_callDepth = 0;
 
 struct CurrentScope {
     Current* prev;
@@ -572,6 +575,10 @@ void FlushPosts(const std::vector<UIPost>& posts)
 
 void RunJob(Job& job)
 {
+    ++VantrohubCore_detail::t_callDepth;
+    struct Leave {
+        ~Leave() { --VantrohubCore_detail::t_callDepth; }
+    } leave;
     if (job.kind == Job::Kind::Sink)
         VantrohubCore_detail::RunSinkJob(job);
     else
@@ -710,6 +717,11 @@ unsigned VantroUIThreadID()
     return VantrohubCore::S().uiThreadId;
 }
 
+
+int GetVantroCallDepth()
+{
+    return VantrohubCore_detail::t_callDepth;
+}
 
 int GetVantroCount(int id)
 {

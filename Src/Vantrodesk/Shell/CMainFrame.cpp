@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -55,6 +57,25 @@ const QString kLookKey = QStringLiteral("ApplicationLook");
 // The docks' placement (QMainWindow::saveState), with a place for each attachment pane.
 const QString kDockStateKey = QStringLiteral("DockState");
 constexpr int kDockStateVersion = 1;
+// The frame's size at start, on a screen whose work area holds it.
+constexpr QSize kStartSize(1200, 800);
+
+// The geometry that puts a window whose frame adds `decorations` around `geometry` inside
+// `area`: shrunk where the frame is larger than the area, moved where it sticks out.
+QRect FitInside(QRect geometry, const QMargins& decorations, const QRect& area)
+{
+    geometry.setSize(geometry.size().boundedTo(area.size().shrunkBy(decorations)));
+    QRect frame = geometry.marginsAdded(decorations);
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame.marginsRemoved(decorations);
+}
 // The status bar's idle message, also shown while a command without a prompt is hovered.
 QString IdleMessage()
 {
@@ -182,7 +203,10 @@ void CMainFrame::ShutDown()
 bool CMainFrame::OnCreate()
 {
     setWindowTitle(kTitle);
-    resize(1200, 800);
+    // Shown on a small screen, the start size would put the status bar below it; the
+    // decorations are known only once shown, when the frame is fitted again.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    resize(s ? kStartSize.boundedTo(s->availableGeometry().size()) : kStartSize);
 
     // The menus and the ribbon span the window above the docks.
     auto* top = new QWidget(this);
@@ -1120,12 +1144,27 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
     return QMainWindow::eventFilter(watched, e);
 }
 
+void CMainFrame::FitToScreen()
+{
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect inner = geometry(), outer = frameGeometry();
+    const QMargins decorations(inner.left() - outer.left(), inner.top() - outer.top(),
+                               outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect fitted = FitInside(inner, decorations, s->availableGeometry());
+    if (fitted != inner)
+        setGeometry(fitted);
+}
+
 void CMainFrame::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (m_placementRestored)
         return;
     m_placementRestored = true;
+    // The window system has placed and decorated the frame by the time this runs.
+    QMetaObject::invokeMethod(this, &CMainFrame::FitToScreen, Qt::QueuedConnection);
     // Restored on a shown window: a hidden one lays its docks out again from their
     // size hints as it shows, and the stored widths would be lost. Panes not made yet
     // keep their places, which they take when a workspace brings them back

@@ -138,6 +138,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Moves and, where it must, shrinks the frame so that it lies wholly inside the work
+    // area of its screen (the status bar and the title in view); a maximized frame is left.
+    void FitToScreen();
+
     struct Command {
         std::function<void()> on;
         std::function<bool()> enabled;   // empty: always enabled

@@ -3,6 +3,7 @@
 // links, drops and the first paint. Indicator kinds are test-registered pane
 // charts; the price chart is the real price chart window the view registers.
 #include "CVantroOHLCvView.h"
+#include "PumpSettled.h"
 #include "ScriptRunEnd.h"
 #include "ChartFactory.h"
 #include "ChartScriptRuns.h"
@@ -674,7 +675,7 @@ TEST_F(PriceView, ModeCommandsSwitchTheChartsAndEscapeEndsThem)
     EXPECT_FALSE(m_view->OnEscape());   // nothing on: the key goes on
     m_view->OnCommand(ChartCmd::Inspect);
     m_view->OnCommand(ChartCmd::ToolLimits);
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     bool enabled = false, checked = false;
     ASSERT_TRUE(m_view->OnUpdateCommand(ChartCmd::Inspect, enabled, checked));
     EXPECT_TRUE(enabled && checked);
@@ -688,7 +689,7 @@ TEST_F(PriceView, ModeCommandsSwitchTheChartsAndEscapeEndsThem)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(price->GetChartWindow(), &escape);
     EXPECT_TRUE(escape.isAccepted());
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_FALSE(m_view->ModeOn(ChartCmd::Inspect));
     EXPECT_FALSE(m_view->ModeOn(ChartCmd::ToolLimits));
     EXPECT_EQ(price->GetInspectSink(), 0u);
@@ -725,7 +726,7 @@ TEST_F(PriceView, ChartNoticesSetTheModesAndUnknownChartIdsAreIgnored)
     // chart joins it on the view's sink.
     m_view->On_CtrlChart(nullptr, 7, LPARAM(price->GetHandle()));
     EXPECT_TRUE(m_view->ModeOn(ChartCmd::ToolLimits));
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_NE(price->GetDToolSink(), 0u);
 }
 
@@ -753,7 +754,7 @@ TEST_F(PriceView, ToolAndCurveButtonsStayPendingUntilPressedAgain)
     m_view->On_DToolItem(nullptr, 1, 64);
     EXPECT_EQ(m_view->PendingTool(), 64u);
     EXPECT_TRUE(m_view->OnEscape());
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(m_view->PendingTool(), 0u);
 }
 
@@ -840,7 +841,7 @@ TEST_F(PriceView, TheHeadingShowsTheLastBarOfTheWindow)
 {
     m_chart.DeclareItem(QStringLiteral("OHLCv"));
     ASSERT_NE(Open(), nullptr);
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     // The last bar inside the window: the last weekday before its end (the window ends
     // where the slot after its last bar begins). A chart opens on its latest bars, so it
     // is the data's last; before the last bar was kept inside the plot the window ended

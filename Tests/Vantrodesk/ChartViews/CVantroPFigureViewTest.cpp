@@ -3,6 +3,7 @@
 // font, the windows moved by scroll codes and the wheel, per-unit and per-style
 // starts, and the state kept in the node across a close and reopen.
 #include "CVantroPFigureView.h"
+#include "PumpSettled.h"
 #include "PFigureGrid.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
@@ -562,7 +563,7 @@ TEST_F(PFigureView, AnswersTheInheritedCommands)
         EXPECT_TRUE(view->OnUpdateCommand(r.id, enabled, checked)) << r.name;
         EXPECT_TRUE(enabled && checked) << r.name;
     }
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     // The chart joined the inspection on the view's sink.
     EXPECT_NE(view->Chart()->GetInspectSink(), 0u);
 
@@ -570,13 +571,13 @@ TEST_F(PFigureView, AnswersTheInheritedCommands)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &escape);
     EXPECT_TRUE(escape.isAccepted());
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     for (const Row& r : rows)
         EXPECT_EQ(r.effect(*view), r.id != ChartBaseCmd::ToolLine) << r.name << " after the first Escape";
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &again);
     EXPECT_TRUE(again.isAccepted());
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     for (const Row& r : rows)
         EXPECT_FALSE(r.effect(*view)) << r.name << " after Escape";
     EXPECT_EQ(view->Chart()->GetInspectSink(), 0u);

@@ -3,6 +3,7 @@
 // candles (or boxes) in the window, the heading filled, no error reported and
 // the store files untouched.
 #include "CVantroOHLCvView.h"
+#include "PumpSettled.h"
 #include "CVantroPFigureView.h"
 #include "ChartFactory.h"
 #include "ChartIndicatorViews.h"
@@ -224,7 +225,7 @@ protected:
     }
     void Settle()
     {
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         QApplication::processEvents();
         m_view->grab();
         m_view->PriceChart()->grab();
@@ -283,7 +284,7 @@ protected:
         if (clicks)
             QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, b);
         QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, b);
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         EXPECT_EQ(Tools()->GetCount(), before + 1);
         EXPECT_NE(chart->cursor().shape(), Qt::CrossCursor) << "placed: the cross goes";
         return Tools()->GetCount() > before ? Tools()->GetItem(Tools()->GetCount() - 1) : nullptr;

@@ -5,6 +5,7 @@
 // sets, and an empty workspace beside it.
 // Test equipment.
 #include "../ZQStore/ZQStoreTestSupport.h"
+#include "PumpSettled.h"
 #include "TestSupport.h"
 
 #include "CVantroOHLCvView.h"
@@ -25,7 +26,7 @@ namespace StorePicking {
 inline void RunPosted()
 {
     // Bounded only against work that never ends: it returns once drained.
-    RunMsgPump2Completion(VantroTest::kSoonMs);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
 }
 

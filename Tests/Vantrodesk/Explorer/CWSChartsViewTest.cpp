@@ -2,6 +2,7 @@
 // commands with their enabled states, the property lists, and the thread
 // messages that open views.
 #include "CWSChartsView.h"
+#include "PumpSettled.h"
 
 #include "ExplorerTestSupport.h"
 #include "CQelpropertiesWnd.h"
@@ -104,7 +105,7 @@ protected:
         CQelpropertiesWnd::SetDefaultWnd(nullptr);
         EXPECT_EQ(prompt.Problems(), QStringList());
     }
-    void settle() { RunMsgPump2Completion(500); }
+    void settle() { VantroTest::PumpSettled(); }
     QTreeWidgetItem* itemOf(const DovraField& node) const { return tree->FindItem(node.GetQelpos()); }
     void select(const DovraField& node) { ASSERT_TRUE(tree->SelectItem(itemOf(node))); }
     bool enabled(UINT id) { return Vantro_UpdateCommand(pane.get(), id).IsEnabled(); }

@@ -2,6 +2,7 @@
 // "D" items, and the window over real stores (attached-store check, paging,
 // column layout kept, closing on its own deletion, the import's store).
 #include "DataSetList.h"
+#include "PumpSettled.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 #include "DovrauiPrompt.h"
@@ -253,11 +254,11 @@ TEST_F(DataSetListWindow, ClosesOnDeletionOfItsOwnDataSetOnly)
     sub->show();
     m_mgr->TriggerDELETE(m_other);
     m_other.Drop();
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(area.subWindowList().size(), 1) << "another data set's deletion closed the window";
     m_mgr->TriggerDELETE(m_set);
     m_set.Drop();
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 // list only, the ribbon category's count, layout per class, closing on the
 // deletion of their own folder only).
 #include "FolioListViews.h"
+#include "PumpSettled.h"
 
 #include "DovrauiMessage.h"
 #include "DovrauiPump.h"
@@ -406,11 +407,11 @@ TEST_F(FolioListWindows, DeletedFolderClosesItsOwnListOnly)
     const DovraField contract = FolioFindContract(m_trans, QStringLiteral("N1"));
     m_mgr->TriggerDELETE(contract);
     contract.Drop();
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(area.subWindowList().size(), 3);
     m_mgr->TriggerDELETE(m_trans);
     m_trans.Drop();
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(shown(), (QStringList{"One", "Two"}));
     EXPECT_EQ(CWSFolioListView::OpenViewCount(), 2);
 }
@@ -447,13 +448,13 @@ TEST_F(FolioListWindows, FiltersReachTheLastActivatedListAndTheCategoryCountsBot
     // Closing the trades list leaves the category for the dividends list.
     tradesSub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(CWSFolioListView::OpenViewCount(), 1);
     EXPECT_EQ(host.ribbon.last().second, 1);
     EXPECT_TRUE(divns->OnCommand(FolioListCmd::FilterSell));
     divnsSub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     EXPECT_EQ(host.ribbon.last(), (QPair<int, int>(ID_CONTEXT_VIEW_Portfolio, 0)));
     EXPECT_EQ(CWSFolioListView::LastActivated(), nullptr);
 }

@@ -3,6 +3,7 @@
 // save dialog, stock requests over the hub, the property lists, and live monitors (real inotify) whose "LastUpdate" the pane
 // writes on its own thread, and none for a store that failed to load.
 #include "CZAZezozView.h"
+#include "PumpSettled.h"
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
@@ -179,7 +180,7 @@ TEST_P(PStoreRelease, AnswersDecideWhatIsWritten)
     for (int a : row.answers)
         prompt.AnswerMessage(a);
     pane->OnRelease();
-    RunMsgPump2Completion(VantroTest::kSoonMs);   // what the release posted to the frame ran
+    VantroTest::PumpSettled();   // what the release posted to the frame ran
     EXPECT_EQ(!host->drops.empty(), row.released);
     // The frame's part: "No" (lParam 0) writes nothing; then the pane goes.
     if (!host->drops.empty()) {

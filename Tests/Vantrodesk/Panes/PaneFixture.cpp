@@ -1,4 +1,5 @@
 #include "PaneFixture.h"
+#include "PumpSettled.h"
 #include "DovrauiPump.h"
 
 #include "TestSupport.h"
@@ -177,9 +178,18 @@ QStringList PaneFixture::ErrorMessages() const
 
 void PaneFixture::Pump()
 {
-    Settled();
-    RunMsgPump2Completion(VantroTest::kSoonMs);
-    Settled();
+    // Fails the test when the hub or the posted work does not settle within the bound,
+    // saying what was pending, so a check that nothing more happened checks a program
+    // that finished.
+    const auto hubSettled = [] {
+        if (Settled())
+            return true;
+        ADD_FAILURE() << "the hub still carried " << VantroTest::HubPending() << " jobs after "
+                      << VantroTest::kSoonMs << " ms";
+        return false;
+    };
+    if (hubSettled() && VantroTest::PumpSettled())
+        hubSettled();
 }
 
 } // namespace PaneTest

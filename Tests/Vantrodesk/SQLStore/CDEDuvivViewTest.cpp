@@ -65,7 +65,7 @@ protected:
     {
         Vantro_SetPrompt(previousPrompt);
         EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
     std::unique_ptr<Pane> MakePane()

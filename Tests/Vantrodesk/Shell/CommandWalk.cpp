@@ -1,4 +1,6 @@
 #include "CommandWalk.h"
+#include "HubSettled.h"
+#include "PumpSettled.h"
 
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
@@ -181,8 +183,14 @@ void CommandWalk::Settle()
     // A script run a choice started (a scan's Step) ends before the next choice, whose
     // effect may show only then (Pause), however slow the interpreter's start.
     for (int round = 0; round < 3; ++round) {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0 && !ExpertAdvisor_IsRunning(); }, 2000);
-        RunMsgPump2Completion(500);
+        if (!VantroTest::PumpUntil([] { return VantroTest::HubPending() == 0 && !ExpertAdvisor_IsRunning(); },
+                                   VantroTest::kSoonMs)) {
+            ADD_FAILURE() << "still busy after " << VantroTest::kSoonMs << " ms: " << VantroTest::HubPending()
+                          << " hub jobs, a script " << (ExpertAdvisor_IsRunning() ? "running" : "not running");
+            return;
+        }
+        if (!VantroTest::PumpSettled())
+            return;
         QCoreApplication::processEvents();
     }
 }

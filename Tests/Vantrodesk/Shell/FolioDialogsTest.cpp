@@ -3,6 +3,7 @@
 // modally (exec) and are driven from a timer as a user would, on their
 // controls and buttons.
 #include "CWSFolioView.h"
+#include "PumpSettled.h"
 #include "ExecPrompt.h"
 #include "CWSModelView.h"
 #include "DovrauiPump.h"
@@ -247,7 +248,7 @@ TEST_F(FolioDialogs, ModelTradeDialogPostIsFiledOrItsFailureAnsweredToTheDialog)
             emit accounts->activated(at);
             Edit(d, 2062)->setText(QStringLiteral("200"));
             Button(d, 2020)->click();   // Post
-            RunMsgPump2Completion(VantroTest::kSoonMs);   // what the Post posted ran
+            VantroTest::PumpSettled();   // what the Post posted ran
             EXPECT_FALSE(Button(d, 2020)->isEnabled());   // nothing stored to Save after a Post
             d.accept();
         };

@@ -1,6 +1,7 @@
 // Document titles in the tabbed document area: a title is shown as written, an '&'
 // in a chart's name included, when the window is added and when its title changes.
 #include "DovrauiPump.h"
+#include "PumpSettled.h"
 #include "MdiTitles.h"
 #include "TestSupport.h"
 
@@ -124,7 +125,7 @@ TEST(MdiTitles, StackedDockTabsLetTheWindowRest)
     // layout requests and paints came through: a window that asks for the next pass
     // on each would show it in every turn, however slow the machine.
     for (int i = 0; i < 20; ++i)
-        RunMsgPump2Completion(VantroTest::kSoonMs);
+        VantroTest::PumpSettled();
     EXPECT_EQ(counter.layouts, 0);
     EXPECT_EQ(counter.paints, 0);
     QStringList shown;

@@ -4,6 +4,8 @@
 #include "CWSExplorerView.h"
 #include "DovrauiCommands.h"
 #include "DovrauiPump.h"
+#include "HubSettled.h"
+#include "PumpSettled.h"
 #include "FolioRecords.h"
 #include "ImportDialogs.h"
 #include "PStoreSample.h"
@@ -230,17 +232,18 @@ void ShellFixture::Pump()
 {
     // The hub's traffic between the panes, then the work it posted and what that posted
     // in turn (RunMsgPump2Completion's markers); a few rounds, as each may start the
-    // other. Bounded only against a program that never settles: the check that follows
-    // then shows what it saw.
+    // other. A program that does not settle within the bound fails the test, saying what
+    // was still pending: a check that nothing more happened would otherwise pass on a
+    // program still busy.
     for (int round = 0; round < 3; ++round) {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, VantroTest::kSoonMs);
-        RunMsgPump2Completion(VantroTest::kSoonMs);
+        if (!VantroTest::PumpUntil([] { return VantroTest::HubPending() == 0; }, VantroTest::kSoonMs)) {
+            ADD_FAILURE() << "the hub still carried " << VantroTest::HubPending() << " jobs after "
+                          << VantroTest::kSoonMs << " ms";
+            return;
+        }
+        if (!VantroTest::PumpSettled())
+            return;
     }
-}
-
-void ShellFixture::Pump(int ms)
-{
-    VantroTest::PumpUntil([] { return false; }, ms);
 }
 
 void ShellFixture::AttachStores(const std::vector<StoreToAttach>& stores)

@@ -86,12 +86,10 @@ protected:
     // Lets posted messages (refresh, commands) and the hub's traffic run: the event loop
     // runs until the hub carries nothing and what was posted before, and what that
     // posted, has been delivered (RunMsgPump2Completion). No fixed time: for a check that
-    // something did not happen, the program has had its chance. Effects of other threads
-    // or timers need a wait for the effect itself (EXPECT_SOON_EQ).
+    // something did not happen, the program has had its chance. A program that does not
+    // settle within VantroTest::kSoonMs fails the test, naming what was pending. Effects
+    // of other threads or timers need a wait for the effect itself (EXPECT_SOON_EQ).
     void Pump();
-    // Runs the event loop for a fixed time: only where the time itself is what is
-    // tested (a monitor's passes), never as a wait for an effect.
-    void Pump(int ms);
     // Makes each store and attaches it as the user does (the command, the file chosen).
     void AttachStores(const std::vector<StoreToAttach>& stores);
     // Leaves through Exit; true when the program left.

@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
     std::unique_ptr<CWSDStoreView> MakePane()

@@ -3,6 +3,7 @@
 // events, the commands that post to later views, the property lists in the
 // property window with their edits, and label editing through the store.
 #include "CQelpropertiesWnd.h"
+#include "PumpSettled.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPump.h"
@@ -112,7 +113,7 @@ protected:
         tree = pane->TreeCtrl();
         tree->expandAll();
         pane->show();
-        RunMsgPump2Completion(200);
+        VantroTest::PumpSettled();
     }
     void TearDown() override
     {
@@ -284,7 +285,7 @@ TEST_F(PaneUI, DoubleClickOpensADataSetOrASetsEditor)
     mouse(QEvent::MouseButtonRelease, centre(set), Qt::NoButton);
     mouse(QEvent::MouseButtonDblClick, centre(set), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, centre(set), Qt::NoButton);
-    RunMsgPump2Completion(200);
+    VantroTest::PumpSettled();
     ASSERT_EQ(app.got.size(), 1u);
     EXPECT_EQ(app.got[0].message, 0x8109u);
     EXPECT_EQ(app.got[0].wParam, WPARAM(reinterpret_cast<quintptr>(pane->Store().Mgr())));
@@ -296,7 +297,7 @@ TEST_F(PaneUI, DoubleClickOpensADataSetOrASetsEditor)
         mouse(QEvent::MouseButtonPress, centre(s), Qt::LeftButton);
         mouse(QEvent::MouseButtonDblClick, centre(s), Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, centre(s), Qt::NoButton);
-        RunMsgPump2Completion(200);
+        VantroTest::PumpSettled();
     }
     EXPECT_EQ(editors.edited, (QStringList{"Events:Eventset", "Times:Timeset", "Shades:Shadeset"}));
 
@@ -305,7 +306,7 @@ TEST_F(PaneUI, DoubleClickOpensADataSetOrASetsEditor)
     mouse(QEvent::MouseButtonPress, centre(market), Qt::LeftButton);
     mouse(QEvent::MouseButtonDblClick, centre(market), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, centre(market), Qt::NoButton);
-    RunMsgPump2Completion(200);
+    VantroTest::PumpSettled();
     EXPECT_EQ(app.got.size(), 1u);
     EXPECT_EQ(tree->GetBoldItem(), nullptr);
 }
@@ -359,7 +360,7 @@ TEST_F(PaneUI, ViewChartAndScanCommandsPostTheStoreAndPosition)
     Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::SetScanItem);
     select(markup);
     EXPECT_FALSE(enabled(ZQStoreCmd::SetScanItem));
-    RunMsgPump2Completion(200);
+    VantroTest::PumpSettled();
 
     ASSERT_EQ(app.got.size(), 1u);
     EXPECT_EQ(app.got[0].message, 0x8109u);
@@ -492,7 +493,7 @@ TEST_F(PaneUI, ClicksShowTheListOfTheItemsKindOnce)
 
     // Clicking the same market twice starts its list once; another market starts a new one.
     DovraField other = pane->Store().NewMarket(country);
-    RunMsgPump2Completion(100);
+    VantroTest::PumpSettled();
     tree->expandAll();
     EXPECT_TRUE(pane->ShowPropList(ZQStoreView::PL_Market, itemOf(market)));
     EXPECT_FALSE(pane->ShowPropList(ZQStoreView::PL_Market, itemOf(market)));

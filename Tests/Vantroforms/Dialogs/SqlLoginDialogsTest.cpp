@@ -1,6 +1,7 @@
 // The SQL login dialogs against the real SQL hub: SQLite through its ODBC driver and
 // the PostgreSQL server the test services start.
 #include "DialogTestSupport.h"
+#include "HubSettled.h"
 #include "QelpeerHubODBC.h"
 #include "SqlLoginDialogs.h"
 #include "SqlSecretScan.h"
@@ -78,7 +79,7 @@ protected:
     void TearDown() override
     {
         hub.reset();
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
 

@@ -1,5 +1,6 @@
 // The chart window's commands: stack requests, markup menus and loads, restoring markups.
 #include "Annotations/DTools/GraphDTool.h"
+#include "HubSettled.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartRequestReceivers.h"
 #include "ObjectModel/GraphAnnotationBase.h"
@@ -83,7 +84,7 @@ protected:
         Drain();
         CleanupVantro();
     }
-    static void Drain() { VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000); }
+    static void Drain() { EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending"; }
 
     QWidget window;
     std::unique_ptr<GraphHarness> harness;

@@ -1,6 +1,8 @@
 // The chart window: settings, links, ownership, the sink protocol among the charts of one
 // view, the mouse on offscreen windows and the edit protocol with a test-only tool.
 #include "Controls/ChartCtrl.h"
+#include "HubSettled.h"
+#include "PumpSettled.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
@@ -67,15 +69,15 @@ struct View {
             EXPECT_TRUE(created);
             charts.push_back(c);
         }
-        RunMsgPump2Completion();   // the commands each chart's restore posted
+        VantroTest::PumpSettled();   // the commands each chart's restore posted
         window->show();
         for (ChartCtrl* c : charts)
             c->grab();   // a first full paint: the layout and the graph rectangles
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
     }
     unsigned Sink() const { return harness->ChartSink(); }
     void Post(unsigned code, WPARAM w, LPARAM l) { harness->PostQelpeerSnc(Sink(), code, w, l); }
-    static void Drain() { VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000); }
+    static void Drain() { EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending"; }
 };
 
 class ChartCtrlHub : public ::testing::Test

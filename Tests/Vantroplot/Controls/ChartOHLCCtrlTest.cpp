@@ -3,6 +3,7 @@
 // its pane, its stored settings and their migrations, overlays restored from the node,
 // draw-style commands and the paint order of an overlaid chart.
 #include "Controls/ChartOHLCCtrl.h"
+#include "PumpSettled.h"
 
 #include "Controls/ChartReplay.h"
 #include "Controls/GraphCStack.h"
@@ -40,7 +41,7 @@ ChartOHLCCtrl* BuildPriceChart(GraphHarness& view, DovraField viewProps, const Q
 
 void RunPosted()
 {
-    RunMsgPump2Completion(500);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
 }
 

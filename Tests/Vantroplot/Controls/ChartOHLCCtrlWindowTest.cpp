@@ -4,6 +4,7 @@
 // advisor shading. Built as a view builds it, offscreen as a child of a plain widget,
 // sized and painted by grab().
 #include "Controls/ChartOHLCCtrl.h"
+#include "PumpSettled.h"
 #include "Controls/PriceOverlays.h"
 
 #include "Controls/ChartRefURLs.h"
@@ -39,7 +40,7 @@ constexpr DATE kFirstDay = 45292;   // Monday 2024-01-01
 
 void RunPosted()
 {
-    RunMsgPump2Completion(500);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
 }
 

@@ -4,6 +4,8 @@
 // the view, the stored price-by-volume switch restored, the zoom, the checked grid font,
 // the chart's page, and a painted chart checked by its pixels.
 #include "Controls/ChartPFigureCtrl.h"
+#include "HubSettled.h"
+#include "PumpSettled.h"
 
 #include "DSeries/GraphDSeriesPFigure.h"
 #include "Labels/GraphLabelPFigure.h"
@@ -38,7 +40,7 @@ constexpr DATE kJan2 = 45293.0;
 
 void RunPosted()
 {
-    RunMsgPump2Completion(500);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
 }
 
@@ -90,7 +92,7 @@ protected:
         if (recording)
             recorder.CancelTargetSinkRegistration(view->ChartSink(), 0);
         view.reset();
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
     // The view's order; the manual run 10 .. 9 as daily closes.

@@ -6,6 +6,7 @@
 // and a scroll by a page; each row a chart kind, over the price chart's averages and
 // every indicator window of the row.
 #include "Controls/ChartCtrl.h"
+#include "PumpSettled.h"
 #include "Controls/ChartIndicatorCtrl.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/ChartReplay.h"
@@ -60,21 +61,21 @@ protected:
             c->SetAutoZoom(false);
             c->SetZoomPeriod(lower, upper);
         }
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         view.Paint();
     }
     void ShowUnit(int unit)
     {
         for (ChartCtrl* c : charts)
             c->SetPUnits(unit);
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         view.Paint();
     }
     void Key(int key)
     {
         QKeyEvent k(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(price, &k);
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         view.Paint();
     }
     // Every item of every series that holds a place is one the last paint drew.
@@ -131,7 +132,7 @@ TEST_P(ChartPlaces, OnlyTheItemsAPaintDrewHoldAPlace)
     price->Replay().SetReplayLimit(cursor);
     price->Replay().SetReplayCursor(cursor);
     view.PostQelpeerSnc(view.ChartSink(), SNK_CtrlChart, CtrlChart_Replay, LPARAM(view.ChartSink()));
-    RunMsgPump2Completion();
+    VantroTest::PumpSettled();
     view.Paint();
     ExpectOnlyDrawnItemsPlaced("replay on");
     for (int k = 0; k < 3; ++k)

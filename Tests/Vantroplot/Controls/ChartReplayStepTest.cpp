@@ -7,6 +7,7 @@
 // popup offers for bars, since each draws other values of the remade bars (the codes,
 // the Heikin-Ashi values, the ranges).
 #include "Controls/ChartCtrl.h"
+#include "PumpSettled.h"
 #include "Controls/ChartIndicatorCtrl.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/ChartReplay.h"
@@ -56,7 +57,7 @@ struct ReplayView
         for (size_t k = 0; signalLine && k < windows.size(); ++k)
             if (QLatin1String(windows[k]) == QLatin1String("RSI"))
                 Vantro_ExecuteCommand(charts[k + 1], ID_SignalLine);
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         ShowUnit(unit);
         view.Paint();
         if (style)
@@ -68,7 +69,7 @@ struct ReplayView
         price->Replay().SetReplayLimit(cursor);
         price->Replay().SetReplayCursor(cursor);
         view.PostQelpeerSnc(view.ChartSink(), SNK_CtrlChart, CtrlChart_Replay, LPARAM(view.ChartSink()));
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
     }
     // The price label's popup (a right click on the label), entry `id`.
     void ChooseStyle(unsigned id)
@@ -88,7 +89,7 @@ struct ReplayView
             }
         ASSERT_NE(entry, nullptr) << "no entry " << id << " in the price label's popup";
         entry->trigger();
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
         view.Paint();
     }
     void ShowUnit(int unit)
@@ -101,7 +102,7 @@ struct ReplayView
     {
         QKeyEvent right(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
         QCoreApplication::sendEvent(price, &right);
-        RunMsgPump2Completion();
+        VantroTest::PumpSettled();
     }
     double Cursor() const { return price->GetReplayCursor(); }
 };

@@ -4,6 +4,8 @@
 // across the replace; stored records checked before use; "Load..." asked through the
 // program's prompt; the chart's page edits and the web reference kept to http/https.
 #include "Controls/ChartShadesCtrl.h"
+#include "HubSettled.h"
+#include "PumpSettled.h"
 
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphAxis.h"
@@ -33,7 +35,7 @@ namespace ChartShadesCtrlTest {
 
 void RunPosted()
 {
-    RunMsgPump2Completion(500);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
 }
 
@@ -91,7 +93,7 @@ protected:
         Vantro_SetPrompt(nullptr);
         recorder.CancelTargetSinkRegistration(view->ChartSink(), 0);
         view.reset();
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
     ChartShadesCtrl* Build(QWidget* parent = nullptr, bool* created = nullptr)

@@ -2,6 +2,7 @@
 // window: each command builds its series on the pane with its label, the series computes
 // from the replayed bars and paints in its label's colours; the same command hides both.
 #include "Controls/ChartOHLCCtrl.h"
+#include "PumpSettled.h"
 #include "Controls/PriceOverlays.h"
 #include "Calc/CalcNone.h"
 #include "DSeries/GraphDSeriesMAMA.h"
@@ -187,7 +188,7 @@ TEST(AverageOverlayRestore, StoredSwitchesAndSettingsComeBack)
 
     ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
     view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 120)));
-    RunMsgPump2Completion(500);
+    VantroTest::PumpSettled();
     QCoreApplication::processEvents();
     view.Paint();
 

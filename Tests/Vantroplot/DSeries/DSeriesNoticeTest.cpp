@@ -1,6 +1,7 @@
 // What the series tells others: the recalculation notice (SNK_DSeriesRecalc) and the last-bar
 // record (SNK_ChartNotn) on "ChartCtrl_Sink", and the signal circles it draws.
 #include "DovrauiPump.h"
+#include "PumpSettled.h"
 #include "DSeriesTestSupport.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
@@ -94,7 +95,7 @@ TEST_F(DSeriesNotices, RecalculationIsAnnouncedOnlyWhenItRuns)
     EXPECT_EQ(probe.lastW, WPARAM(1));
     EXPECT_EQ(probe.lastL, LPARAM(0));
     s.RecalcDSet(0, 1);          // nothing marked: no second notice
-    RunMsgPump2Completion(VantroTest::kSoonMs);   // a notice posted would have come
+    VantroTest::PumpSettled();   // a notice posted would have come
     EXPECT_EQ(probe.recalcs, 1);
 }
 
@@ -177,7 +178,7 @@ TEST_F(DSeriesNotices, QueuedNoticesOutliveTheSeriesAndKeepTheirOwnRecord)
     EXPECT_EQ(probe.lastBars, 0);
 
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.lastBars == 2; }, VantroTest::kSoonMs));
-    RunMsgPump2Completion(VantroTest::kSoonMs);   // a third record posted would have come
+    VantroTest::PumpSettled();   // a third record posted would have come
     ASSERT_EQ(probe.records.size(), 2u);
     // Line style: the first drawn date is Monday in both.
     const SOHLCvLastBar& first = probe.records[0];

@@ -1,6 +1,7 @@
 // Settings tables (binding, copy, paste, edits, property rows), the one
 // properties-edit policy, and the reference-counted slot.
 #include "ObjectModel/GraphAxis.h"
+#include "HubSettled.h"
 #include "ObjectModel/GraphObject.h"
 #include "ObjectModel/GraphSettings.h"
 
@@ -322,7 +323,7 @@ protected:
     void SetUp() override { ASSERT_EQ(StartupVantro(64), 1); }
     void TearDown() override
     {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         CleanupVantro();
     }
 };
@@ -355,7 +356,7 @@ TEST_F(EditThreads, AnEditArrivingOnAWorkerThreadIsAppliedOnTheUserInterfaceThre
         Qelprops_GUIDToParams(QUuid::createUuid(), w, l);
         DovraField other(QStringLiteral("TicAnno1"), DovraData(3));
         ASSERT_EQ(axis.PostQelpeerSnc(sink, SNK_Properties, &other, w, l), 1);
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        EXPECT_TRUE(VantroTest::HubSettled()) << VantroTest::HubPending() << " hub jobs still pending";
         EXPECT_EQ(axis.GetTicAnno1(), 9);
         axis.CancelTargetSinkRegistration(sink, 0);
         VantroSinkClose(sink);

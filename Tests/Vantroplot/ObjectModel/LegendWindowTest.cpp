@@ -1,6 +1,7 @@
 // The legend window: creation, binding, sinks, both headings drawn offscreen, the
 // property list, the layout notice and copy / paste.
 #include "DovrauiPump.h"
+#include "PumpSettled.h"
 #include "CQelpropertiesWnd.h"
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
@@ -82,7 +83,7 @@ struct Legend : ::testing::Test
 
     // Lets queued sink calls run, and those they queue in turn (a marker posted behind
     // them came through): a request that would come has come.
-    static void settle() { RunMsgPump2Completion(VantroTest::kSoonMs); }
+    static void settle() { VantroTest::PumpSettled(); }
 
     QStringList texts() const
     {
