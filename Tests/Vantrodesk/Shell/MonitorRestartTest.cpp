@@ -682,6 +682,11 @@ struct ClockCase {
     Across across;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
 // The monitors' clock as the test sets it; set right again when it goes.
 class MonitorClock
 {
