@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -67,16 +68,23 @@ bool HeldForWriting(int dirFd, const char* name, const struct stat& st)
     return held;
 }
 
+std::atomic<qint64> g_clockShift{0};   // seconds (MonitorSetClockShift)
+
 // The clock as a local DATE, as file times are read.
 std::optional<double> ClockDate()
 {
     timespec now {};
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
         return std::nullopt;
-    return MonitorLocalDate(now.tv_sec, now.tv_nsec);
+    return MonitorLocalDate(now.tv_sec + g_clockShift.load(std::memory_order_relaxed), now.tv_nsec);
 }
 
 }   // namespace
+
+void MonitorSetClockShift(qint64 seconds)
+{
+    g_clockShift.store(seconds, std::memory_order_relaxed);
+}
 
 MonitorMarks MonitorFolderMarks(const QString& folder)
 {
@@ -105,15 +113,16 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     // that lands after it.
     const double clock = ClockDate().value_or(lastUpdate);
     // A last update ahead of the clock: the clock went back (set right after it
-    // ran ahead, or the autumn change replaying an hour of local time). What was
-    // counted up to that last update stays counted: an entry dated after the
-    // clock was not written since, and the entries reach a span below the last
-    // update, so the bar drops that far and a download since the change, dated
-    // below the clock, is still new.
+    // ran ahead, or the autumn change replaying an hour of local time), by how
+    // much no scan can tell. A download since the change is dated below the
+    // clock, among files counted long before: only the entries tell them apart,
+    // so every file they lack is asked about again, whatever its date. An entry
+    // dated after the clock and before the last update was written before the
+    // change, and without entries counts as taken.
     const double given = lastUpdate;
     const bool wentBack = lastUpdate > clock;
     if (wentBack)
-        lastUpdate = seen ? std::min(clock, lastUpdate - kMonitorSeenSpan) : clock;
+        lastUpdate = std::min(clock, lastUpdate - kMonitorBackSpan);
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         result.ok = false;
@@ -145,11 +154,15 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         if (!takes)
             continue;
         result.present.insert(name, *t);
+        // With entries, a file at exactly the given last update is taken only by
+        // its own: one a Cancel left unasked has none and holds the last update down.
         const bool taken = (seen && seen->contains(name) && seen->value(name) == *t)
-                           || (wentBack && *t > clock && *t <= given);
+                           || (wentBack && *t > clock && (*t < given || (*t == given && !seen)));
         const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
         // Merge takes a file at (or just below) the last update again each time.
-        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
+        const bool newer = wentBack                    ? !taken
+                           : rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate)
+                                                        : unseen;
         const bool leftOut = (before && before->value(name) != MarkOf(st)) || (newer && HeldForWriting(dirFd, entry->d_name, st));
         if (leftOut) {
             if (newer) {
@@ -166,10 +179,14 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         marks.emplace_back(name, *t);
     }
     ::closedir(dir);
-    result.newest = std::min(waiting ? std::max(lastUpdate, std::min(counted, *waiting)) : counted, clock);
+    // A file left out after the clock went back may be dated below the lowered
+    // bar: the newest date stays at or below it all the same.
+    double newest = counted;
+    if (waiting)
+        newest = wentBack ? std::min(counted, *waiting) : std::max(lastUpdate, std::min(counted, *waiting));
+    result.newest = std::min(newest, clock);
     for (const auto& [name, t] : marks)
-        if (t >= result.newest - kMonitorSeenSpan)
-            result.seen.insert(name, t);
+        result.seen.insert(name, t);
     return result;
 }
 
@@ -202,7 +219,7 @@ MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRe
     // Only a file still there at the time it was counted needs its entry: one
     // gone or rewritten since is no longer what the entry names.
     auto keep = [&](const QString& name, double t) {
-        if (t >= next.lastUpdate - kMonitorSeenSpan && !seen.contains(name) && present.value(name, -1) == t)
+        if (!seen.contains(name) && present.value(name, -1) == t)
             seen.insert(name, t);
     };
     if (worker.seen)

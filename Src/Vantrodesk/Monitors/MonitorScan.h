@@ -7,6 +7,7 @@
 // Dates are DATE values (days, local time); a file whose time cannot be read
 // never qualifies and never raises the newest date. The newest date a scan
 // keeps never passes its own clock, whatever the folder's entries are dated.
+// Threads: any; the clock shift (MonitorSetClockShift) is the one shared state.
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -17,14 +18,21 @@
 // entries the monitor would take raise the newest date.
 enum class MonitorRule { Plain, Merge };
 
-// Entry name -> last-write time (local DATE) of the entries counted from a span
-// below a last update on: a scan does not take them again at that time.
+// Entry name -> last-write time (local DATE) of every entry the monitor
+// counted that is still there, whatever its date: a scan does not take them
+// again at that time. Only they tell a file counted before the clock went back
+// from a download since, dated below the clock among older files.
 using MonitorSeen = QHash<QString, double>;
 
-// How far below the last update the entries reach (days): a clock set back by
-// up to this much (after it ran ahead, or the autumn change of local time)
-// offers again no file counted before it went back.
-inline constexpr double kMonitorSeenSpan = 1.0;
+// After the clock went back below a last update, how far below that last update
+// (days) the newest date a scan keeps may stay when the files it counts do not
+// raise it (still at or below the clock).
+inline constexpr double kMonitorBackSpan = 1.0;
+
+// The clock the scans read runs `seconds` ahead of the system's (0, the
+// default: the system's). Lets a test set the monitors' clock ahead and back,
+// as a clock set wrong and then corrected does; file times stay the system's.
+void MonitorSetClockShift(qint64 seconds);
 
 // One monitor job: what to look for in which folder, and the last update the
 // scan compares against (the worker advances its own copy). With seen (a start
@@ -52,7 +60,7 @@ struct MonitorScanResult {
     QString error{};                   // "[folder] directory access failure" when !ok
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
-    MonitorSeen seen{};              // the entries counted or taken from `newest` - kMonitorSeenSpan on (the next scan's `seen`)
+    MonitorSeen seen{};              // every entry counted or taken (the next scan's `seen`)
     MonitorSeen present{};           // every entry the monitor would take, whatever its time, settled or not
     // A file that may qualify was left out: its settling may bring no event (a
     // writer's close through another name, or of an O_TMPFILE file), so the
@@ -89,12 +97,16 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // after it.
 //
 // A lastUpdate ahead of the clock means the clock went back (set right after it
-// ran ahead, or the autumn change replays an hour of local time): an entry dated
-// after the clock and not after lastUpdate counts as taken, and the scan
-// compares against lastUpdate less kMonitorSeenSpan (the clock when that is
-// lower; the clock too without seen), so a file counted before is taken only
-// if it is missing from seen, and a download since the clock went back, dated
-// below the clock, is new.
+// ran ahead, by an hour or by years, or the autumn change replays an hour of
+// local time). No date tells then which files below the clock were counted
+// before: every qualifying file is new unless seen has it at its time, and an
+// entry dated after the clock and before lastUpdate counts as taken (at
+// lastUpdate too without seen). So with seen a download since the clock went
+// back is offered and nothing counted before; without seen (a date stored
+// alone) every file below the clock is offered again rather than lost. The
+// newest date then stays at or below both the clock and every file left out;
+// when nothing counted raises it, at lastUpdate less kMonitorBackSpan, or the
+// clock when that is lower.
 //
 // Left out, for a later scan: a file that would qualify but that some process
 // holds open for writing (a read lease on it is refused), whatever road it came
@@ -128,10 +140,9 @@ std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds);
 // "<user>" does not occur, for "<username>".
 QString MonitorDownloadDir(const QString& dir, const QString& user);
 
-// Where a restarted job's scans take up: its last update, and the entries from
-// kMonitorSeenSpan below it on that are not to be offered again (none: every
-// file at exactly the last update counts as offered, the rule for a date
-// stored alone).
+// Where a restarted job's scans take up: its last update, and the entries that
+// are not to be offered again (none: every file at exactly the last update
+// counts as offered, the rule for a date stored alone).
 struct MonitorRestart {
     double lastUpdate = 0;
     std::optional<MonitorSeen> seen{};
@@ -170,13 +181,12 @@ MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
 // report's files a Cancel left, and those of earlier reports) are to be offered
 // after a restart. `worker` is the job's point after the pass (its last update
 // stays at or below every file it left out and the pass's clock, its entries
-// cover every file it counted from kMonitorSeenSpan below it on), `present` the
-// entries the pass found that the monitor would take, `stored` the point stored
-// before. The last update is the worker's, lowered to the oldest unasked file;
-// the entries are those of the worker, of `stored` and the asked files from
-// kMonitorSeenSpan below it on whose files are still present at the same time,
-// less the unasked: an entry of a file gone or rewritten since is dropped,
-// however far ahead it is dated.
+// cover every file it counted), `present` the entries the pass found that the
+// monitor would take, `stored` the point stored before. The last update is the
+// worker's, lowered to the oldest unasked file; the entries are those of the
+// worker, of `stored` and the asked files whose files are still present at the
+// same time, whatever their dates, less the unasked: an entry of a file gone
+// or rewritten since is dropped, however far ahead it is dated.
 MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked);
 

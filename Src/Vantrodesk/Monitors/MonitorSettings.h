@@ -7,13 +7,16 @@
 // "SeenFiles".
 //
 // "LastUpdate" keeps its meaning: files not later than it are not offered.
-// Beside it, "SeenFiles" holds the entries from a day (kMonitorSeenSpan) below
-// it on that a restarted monitor must not offer again, should the clock have
-// gone back below it: its value is the last update they were stored with, each
-// child "File" one entry (value: the entry's name; attribute "DATE": its
-// last-write time, a local DATE). The items are those older versions wrote;
-// they held only entries at or after the last update, and read the lower ones
-// as files not later than it, which they never offer either.
+// Beside it, "SeenFiles" holds the entries of every file the monitor counted
+// that is still there, whatever its date, which a restarted monitor must not
+// offer again, should the clock have gone back below the last update: its
+// value is the last update they were stored with, each child "File" one entry
+// (value: the entry's name; attribute "DATE": its last-write time, a local
+// DATE). The items are those older versions wrote; they held only entries from
+// a day below the last update on (or at or after it), and read the lower ones
+// as files not later than it, which they never offer either. A file missing
+// from entries an older version stored is asked about again once the clock
+// went back below the last update, rather than lost.
 #include "DovraField.h"
 #include "MonitorScan.h"
 

@@ -16,10 +16,11 @@
 // the worker passes again after each pause even without an event (a writer's
 // close may be heard in another folder, or not under the file's name); the
 // job's last update stays at or below the time of each file it leaves out. The
-// worker remembers the files counted from a day below each job's last update on (name
-// and time), so a file closed in the same clock tick as one offered before is
-// offered in a later pass, no file is offered twice in one run, and a file
-// rewritten later (a new time) is offered again. A job started with those
+// worker remembers every file it counted that is still there (name and time),
+// so a file closed in the same clock tick as one offered before is offered in
+// a later pass, no file is offered twice in one run, a file rewritten later (a
+// new time) is offered again, and once the clock went back below a job's last
+// update (by any amount) a download since is offered and nothing counted before. A job started with those
 // entries (a restart from what a pane stored, MonitorJob::seen) goes on as if
 // it had never stopped: a file left out before the stop is offered when it
 // settles, and no file offered before is offered again.
@@ -38,7 +39,7 @@ struct MonitorWorkerSetup {
 
 // What one pass found: the files per job (job index, in job order) and every
 // job's restart point after the pass (its last update, at or below every file
-// left out, and the entries counted from a day below it on); or the error that
+// left out, and the entries of every file it counted); or the error that
 // ended the worker. A pass that found nothing reports too, without items.
 struct MonitorReport {
     struct Item {

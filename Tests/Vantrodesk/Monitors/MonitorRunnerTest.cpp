@@ -3,6 +3,7 @@
 // modal loop), nothing after a stop or once the runner is gone, and a worker
 // that ended after its error started again.
 #include "MonitorRunner.h"
+#include "FolderSpy.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
 
@@ -13,13 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace RunnerTest {
-
-using namespace std::chrono_literals;
 
 class RunnerOwner : public QelpeerTarget
 {
@@ -141,9 +138,13 @@ TEST_F(Runner, NothingArrivesAfterAStopOrOnceTheRunnerIsGone)
     int handled = 0;
     Make([&](int, const MonitorReport&) { ++handled; });
     Write(dir.path() + "/there.txt", "x\n");
+    // The first scan tests there.txt (opens it read-only) and then reports; a
+    // stop waits for the worker, so its report is on its way by then, held in
+    // this thread's queue (not run until RunPosted).
+    FolderSpy spy(dir.path());
+    ASSERT_TRUE(spy.Watching());
     ASSERT_TRUE(runner->Start(1, "RunnerStop", Setup(dir.path())));
-    // The first scan's report is on its way; the stop drops it.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(spy.WaitFor(IN_CLOSE_NOWRITE, "there.txt")) << "no scan tested the file";
     runner->Stop(1);
     EXPECT_FALSE(runner->Running(1));
     EXPECT_EQ(runner->PumpId(1), 0u);
@@ -151,8 +152,8 @@ TEST_F(Runner, NothingArrivesAfterAStopOrOnceTheRunnerIsGone)
     EXPECT_EQ(handled, 0);
 
     ASSERT_TRUE(runner->Start(1, "RunnerGone", Setup(dir.path())));
-    std::this_thread::sleep_for(300ms);
-    runner.reset();   // the store's pane goes: its queued report must not arrive
+    ASSERT_TRUE(spy.WaitFor(IN_CLOSE_NOWRITE, "there.txt")) << "no scan tested the file";
+    runner.reset();   // the store's pane goes (its workers stopped): its queued report must not arrive
     ASSERT_TRUE(RunPosted());
     EXPECT_EQ(handled, 0);
 }

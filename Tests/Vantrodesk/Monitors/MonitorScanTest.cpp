@@ -208,7 +208,8 @@ TEST_F(MonitorScanTable, EntriesDatedAheadOfTheClock)
         {"a dot file", {".eod9.txt", Kind::File}, false, {"eod1.txt"}, true},
         {"a read-only matching file", {"eod9.txt", Kind::ReadOnly}, false, {"eod1.txt"}, true},
         {"a matching file: offered once", {"eod9.txt", Kind::File}, false, {"eod1.txt", "eod9.txt"}, false},
-        {"a last update stored a year ahead: taken back to the clock", {"notes.dat", Kind::File}, true, {}, false},
+        {"a last update stored a year ahead, alone: the download below the clock asked for again",
+         {"notes.dat", Kind::File}, true, {"eod1.txt"}, false},
     };
     for (const AheadCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -269,11 +270,14 @@ QByteArray SummerTimeEndedAgo(qint64 agoSeconds)
 }
 
 // The clock went back below the stored last update: set right after it ran
-// ahead (a.txt and b.txt were offered while it read two hours ahead), or the
-// autumn change replays an hour of local time (e1 and e2 were offered in the
-// hour before it). The scan after it offers nothing counted before and what
-// landed since (c.txt, e3), though dated below the clock; the pass after that
-// offers nothing, and a download after it is offered.
+// ahead (a.txt and b.txt were offered while it read hours, days or a year
+// ahead), or the autumn change replays an hour of local time (e1 and e2 were
+// offered in the hour before it). The scan after it offers nothing counted
+// before and what landed since (c.txt, e3), though dated below the clock; what
+// it cannot tell from a download since (a file below the clock missing from
+// the entries: none kept, or only those of a day an older version kept) it
+// offers again. The pass after that offers nothing, and a download after it is
+// offered.
 TEST_F(MonitorScanTable, TheClockGoneBackOffersNothingCountedBefore)
 {
     struct File {
@@ -291,17 +295,36 @@ TEST_F(MonitorScanTable, TheClockGoneBackOffersNothingCountedBefore)
     // old.txt and e0 were counted long before, below the clock: only entries
     // reaching below the last update (as kept now) tell them from a download.
     const std::vector<File> ranAhead = {{"a.txt", 3600}, {"b.txt", 5400}, {"c.txt", -10}};
+    // Offered while the clock ran `ahead` seconds ahead, and old.txt before.
+    auto ranAheadBy = [](qint64 ahead) {
+        return std::vector<File>{{"old.txt", -3 * 3600}, {"a.txt", ahead - 1800}, {"b.txt", ahead - 900}, {"c.txt", -10}};
+    };
+    constexpr qint64 kHours25 = 25 * 3600, kDays7 = 7 * 86400, kYear = 365 * 86400;
+    const std::vector<const char*> everyEntry = {"old.txt", "a.txt", "b.txt"};
     const std::vector<File> autumn = {{"e1.txt", -40 * 60}, {"e2.txt", -20 * 60}, {"e3.txt", -5 * 60}};
     std::vector<File> ranAheadOld = ranAhead, autumnOld = autumn;
     ranAheadOld.push_back({"old.txt", -3 * 3600});
     autumnOld.push_back({"e0.txt", -90 * 60});
     const BackCase cases[] = {
-        {"clock set right, the entries of a day below the last update", false, ranAheadOld, "b.txt",
+        {"clock set right, every entry kept", false, ranAheadOld, "b.txt",
          std::vector<const char*>{"old.txt", "a.txt", "b.txt"}, {"c.txt"}},
         {"clock set right, the entries older versions kept", false, ranAhead, "b.txt", std::vector<const char*>{"b.txt"},
          {"c.txt"}},
-        {"clock set right, a last update stored alone", false, ranAhead, "b.txt", std::nullopt, {}},
-        {"autumn change, the entries of a day below the last update", true, autumnOld, "e2.txt",
+        {"clock set right, a last update stored alone: what landed since is asked for", false, ranAhead, "b.txt",
+         std::nullopt, {"c.txt"}},
+        {"clock set right after an hour ahead, a last update stored alone: the older file is asked for again", false,
+         ranAheadBy(3600), "b.txt", std::nullopt, {"c.txt", "old.txt"}},
+        {"clock set right after 25 hours ahead, every entry kept", false, ranAheadBy(kHours25), "b.txt", everyEntry,
+         {"c.txt"}},
+        {"clock set right after 7 days ahead, every entry kept", false, ranAheadBy(kDays7), "b.txt", everyEntry, {"c.txt"}},
+        {"clock set right after a year ahead, every entry kept", false, ranAheadBy(kYear), "b.txt", everyEntry, {"c.txt"}},
+        {"clock set right after 7 days ahead, the entries of a day an older version kept: the older file asked again",
+         false, ranAheadBy(kDays7), "b.txt", std::vector<const char*>{"a.txt", "b.txt"}, {"c.txt", "old.txt"}},
+        {"clock set right after 25 hours ahead, a last update stored alone", false, ranAheadBy(kHours25), "b.txt",
+         std::nullopt, {"c.txt", "old.txt"}},
+        {"clock set right after a year ahead, a last update stored alone", false, ranAheadBy(kYear), "b.txt",
+         std::nullopt, {"c.txt", "old.txt"}},
+        {"autumn change, every entry kept", true, autumnOld, "e2.txt",
          std::vector<const char*>{"e0.txt", "e1.txt", "e2.txt"}, {"e3.txt"}},
         {"autumn change, the entries older versions kept", true, autumn, "e2.txt", std::vector<const char*>{"e2.txt"},
          {"e3.txt"}},
@@ -628,8 +651,8 @@ std::vector<MonitorFind> FilesAt(const std::vector<std::pair<const char*, qint64
 }
 
 // The restart point a pane stores after a report, worked out by hand: the last
-// update never passes a file still to be offered, and every file offered from a
-// day below it on is among the entries.
+// update never passes a file still to be offered, and every file offered or
+// counted that is still there is among the entries, whatever its date.
 TEST(MonitorRestart, ThePointStoredAfterAReport)
 {
     using Entries = std::vector<std::pair<const char*, qint64>>;
@@ -672,12 +695,12 @@ TEST(MonitorRestart, ThePointStoredAfterAReport)
          .present = {{"low.txt", 1200}, {"y.txt", 1500}, {"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}},
          .asked = {{"b.txt", 2000}}, .unasked = {{"y.txt", 1500}},
          .wantMs = 1500, .wantSeen = {{"low.txt", 1200}, {"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}}},
-        {.title = "entries reach a day below the last update, no further",
-         .storedMs = 1000, .storedSeen = Entries{{"older.txt", 3000 - kDayMs - 1000}, {"within.txt", 3000 - kDayMs + 1000}},
+        {.title = "entries of files still there, however far below the last update",
+         .storedMs = 1000, .storedSeen = Entries{{"older.txt", 3000 - kYearMs}, {"within.txt", 3000 - kDayMs + 1000}},
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
-         .present = {{"older.txt", 3000 - kDayMs - 1000}, {"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}},
+         .present = {{"older.txt", 3000 - kYearMs}, {"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}},
          .asked = {{"c.txt", 3000}}, .unasked = {},
-         .wantMs = 3000, .wantSeen = {{"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}}},
+         .wantMs = 3000, .wantSeen = {{"older.txt", 3000 - kYearMs}, {"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}}},
         {.title = "a file rewritten since keeps only its newer time",
          .storedMs = 1000, .storedSeen = Entries{{"a.txt", 1000}},
          .workerMs = 3000, .workerSeen = {{"a.txt", 3000}},

@@ -1,5 +1,6 @@
 // Live monitor workers on real pumps, watching temporary folders with inotify.
 #include "MonitorWorker.h"
+#include "FolderSpy.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
@@ -586,9 +587,13 @@ TEST_F(LiveMonitors, AStopDuringThePauseEndsPromptly)
 {
     MonitorWorkerSetup setup = Setup();
     setup.pauseMs = 60000;
+    FolderSpy spy(dir.path());
+    ASSERT_TRUE(spy.Watching());
     LiveMonitor monitor(setup);
+    // The first pass notes the folder's entries (reads the folder, closes it),
+    // then pauses.
+    ASSERT_TRUE(spy.WaitFor(IN_CLOSE_NOWRITE, QByteArray())) << "the worker never noted the folder";
     WriteFile(dir.path() + "/eod.txt", "x\n");
-    std::this_thread::sleep_for(300ms);   // the worker is inside its pause now
     QElapsedTimer clock;
     clock.start();
     monitor.Stop();
@@ -626,8 +631,11 @@ TEST_F(LiveMonitors, AFolderRemovedWhileWatchedIsReported)
     setup.scanAdvice = "Automatic EoD update sequences abandoned until manually restarted";
     LiveMonitor monitor(setup);
     Settle(monitor);
+    FolderSpy spy(inner.path());
+    ASSERT_TRUE(spy.Watching());
     WriteFile(inner.path() + "/eod.txt", "x\n");
-    std::this_thread::sleep_for(200ms);
+    // The pass it brings notes the folder's entries and pauses; the folder goes meanwhile.
+    ASSERT_TRUE(spy.WaitFor(IN_CLOSE_NOWRITE, QByteArray())) << "no pass noted the folder";
     ASSERT_TRUE(inner.remove());
     ASSERT_TRUE(monitor.WaitForReports(1));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return monitor.Ended(); }));

@@ -26,7 +26,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -225,7 +224,8 @@ TEST_F(PStorePane, AWatchedFileIsOfferedAndLastUpdateWrittenByThePane)
     pane->OpenStoreMgr(MakeStore("Mine", true, watch));
     ASSERT_TRUE(pane->Monitors()->Running(0));
     EXPECT_FALSE(pane->Monitors()->Running(1)) << "no merge group";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Its first pass, made once it watches the folder, has been dealt with.
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane->Monitors()->LastPassBegan(0) > 0; }, 20000));
     prompt.AnswerMessage(IDNO);
     {
         QFile f(watch + "/day.txt");
@@ -236,7 +236,13 @@ TEST_F(PStorePane, AWatchedFileIsOfferedAndLastUpdateWrittenByThePane)
     EXPECT_EQ(prompt.Questions()[0].caption, watch + "/day.txt");
     const DovraField group = PStore_MonitorGroup(pane->GetVantroMgr()->GetRoot(), 0);
     EXPECT_GT(group.SelectItem("LastUpdate").r_data().c_double(), 40000.0);
-    VantroTest::PumpUntil([] { return false; }, 1500);
+    // A change of no file the monitor takes brings a pass: nothing more is asked by then.
+    const qint64 t = MonitorPassClock();
+    {
+        QFile f(watch + "/notes.dat");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane->Monitors()->LastPassBegan(0) > t; }, 20000));
     EXPECT_EQ(prompt.Questions().size(), 1) << "offered once";
     EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join("; ").toStdString();
     pane.reset();
@@ -251,7 +257,7 @@ TEST_F(PStorePane, ARemovedWatchedFolderIsReportedWithTheMonitorsAdvice)
     std::unique_ptr<CZAZezozView> pane = NewPane();
     pane->OpenStoreMgr(MakeStore("Mine", true, watch));
     ASSERT_TRUE(pane->Monitors()->Running(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane->Monitors()->LastPassBegan(0) > 0; }, 20000)) << "watching";
     ASSERT_TRUE(QDir(watch).removeRecursively());
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return capture->Count() > 0; }, 10000));
     const std::vector<Qelpevent> events = capture->Events();

@@ -9,11 +9,15 @@
 //    after a later download's question too;
 //  - the autumn change of local time offers nothing offered in the hour before
 //    it again, and a download after it is offered;
+//  - a clock set right after it ran ahead (an hour, a day and more, a year),
+//    the program running or closed across, offers every download since and
+//    nothing offered before;
 //  - the settings dialog shows the monitor as it runs;
 //  - the entries kept beside the last update are of files still there.
 #include "CWSExplorerView.h"
 #include "CZAZezozView.h"
 #include "CVantroTreeCtrl.h"
+#include "MonitorScan.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "VantrodeskCodes.h"
@@ -306,6 +310,9 @@ protected:
         ASSERT_TRUE(pane && pane->StoreMgr());
         pane->StoreMgr()->SetModified();
     }
+    // A pass more offers nothing beyond `offered`, the stored last update is at
+    // or below the clock, nothing failed; the program ends.
+    void OffersNothingMoreAndEnds(const QString& watch, const QStringList& offered);
 
     Side side = Side::ProductStore;
 };
@@ -363,6 +370,15 @@ double ClockDate()
 {
     const QDateTime now = QDateTime::currentDateTime();
     return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void MonitorDesk::OffersNothingMoreAndEnds(const QString& watch, const QStringList& offered)
+{
+    PassOnce(watch);
+    EXPECT_EQ(Lines(Offered()), Lines(offered));
+    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
 }
 
 enum class Ahead { OtherName, Subfolder, DotFile, MatchingFile };
@@ -642,11 +658,7 @@ TEST_P(MonitorAutumn, NothingOfferedBeforeTheChangeIsAskedAgain)
     PassOnce(watch);
     EXPECT_EQ(Lines(Offered()), Lines(offered));
     ASSERT_TRUE(LandAnsweredNo(watch + "/EOD3.txt", offered));
-    PassOnce(watch);
-    EXPECT_EQ(Lines(Offered()), Lines(offered));
-    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
-    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
-    EXPECT_TRUE(Exit());
+    OffersNothingMoreAndEnds(watch, offered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -658,6 +670,134 @@ INSTANTIATE_TEST_SUITE_P(
         SideRoadCase{"PersonalStoreWorkspaceReopened", Side::PersonalStore, Restart::Workspace},
         SideRoadCase{"PersonalStoreSettingsConfirmed", Side::PersonalStore, Restart::Settings}),
     [](const ::testing::TestParamInfo<SideRoadCase>& info) { return std::string(info.param.title); });
+
+// ---- the clock set right after it ran ahead
+
+enum class Across { Running, Closed, ClosedWithoutEntries };
+
+struct ClockCase {
+    std::string title;
+    Side side;
+    qint64 ahead;   // seconds the clock ran ahead
+    Across across;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+// The monitors' clock as the test sets it; set right again when it goes.
+class MonitorClock
+{
+public:
+    ~MonitorClock() { Set(0); }
+    void Set(qint64 aheadSeconds) { MonitorSetClockShift(aheadSeconds); }
+};
+
+class MonitorClockBack : public MonitorDesk, public ::testing::WithParamInterface<ClockCase>
+{
+protected:
+    // A download written while the clock read `ahead` seconds ahead, so dated,
+    // moved in whole.
+    void LandAhead(const QString& path, qint64 ahead)
+    {
+        const QString made = Path("unpacked") + u'/' + QFileInfo(path).fileName();
+        {
+            QFile f(made);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("ABC,20261201,1,2,0.5,1.5,100\n");
+        }
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const timespec at{now.tv_sec + ahead, now.tv_nsec};
+        const timespec times[2] = {at, at};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(made).constData(), times, 0), 0);
+        ASSERT_TRUE(QDir().rename(made, path));
+    }
+};
+
+// A download while the clock is right, two while it runs ahead (each offered,
+// answered No), then the clock is set right: with the program running, each
+// download since is offered; with it closed across the change, the first pass
+// offers every download that landed meanwhile. Nothing offered before is
+// offered again, except that a store whose watch lost its entries (as an older
+// version or the settings dialog leaves it) asks again about the download
+// below the clock it cannot tell from one since. A later download is offered,
+// and the stored last update stays at or below the clock.
+TEST_P(MonitorClockBack, EveryDownloadSinceIsOfferedAndNothingBefore)
+{
+    const ClockCase& c = GetParam();
+    const QString ws = StartDesk(c.side);
+    const QString watch = SetWatch();
+    MonitorClock clock;
+    QStringList offered;
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD0.txt", offered));
+    clock.Set(c.ahead);
+    for (const char* name : {"EOD1.txt", "EOD2.txt"}) {
+        prompt.AnswerMessage(IDNO);
+        LandAhead(watch + u'/' + name, c.ahead);
+        offered << watch + u'/' + name;
+        ASSERT_EQ(OfferedInOrder(int(offered.size())), Lines(offered));
+    }
+    ASSERT_GT(StoredLastUpdate(), ClockDate() + (c.ahead - 60) / 86400.0) << "the last update stored while ahead";
+
+    const QStringList since = {watch + "/EOD3.txt", watch + "/EOD4.txt", watch + "/EOD5.txt", watch + "/EOD6.txt",
+                               watch + "/EOD7.txt"};
+    if (c.across == Across::Running) {
+        clock.Set(0);
+        for (const QString& path : since)
+            ASSERT_TRUE(LandAnsweredNo(path, offered));
+    } else {
+        if (c.across == Across::ClosedWithoutEntries) {
+            ASSERT_TRUE(WatchGroup().Exists(QStringLiteral("SeenFiles")));
+            WatchGroup().Delete(QStringLiteral("SeenFiles"));
+            MarkStoreChanged();
+        }
+        RestartBy(Restart::Program, ws, [&] {
+            clock.Set(0);
+            for (const QString& path : since)
+                Land(path);
+        });
+        QStringList want = since;
+        if (c.across == Across::ClosedWithoutEntries)
+            want << watch + "/EOD0.txt";
+        for (qsizetype i = 0; i < want.size(); ++i)
+            prompt.AnswerMessage(IDNO);
+        VantroTest::PumpUntil([&] { return Offered().size() >= offered.size() + want.size(); }, 20000);
+        const QStringList asked = Offered().mid(offered.size());
+        QStringList sorted = asked;   // one pass asks them in the folder listing's order
+        sorted.sort();
+        want.sort();
+        ASSERT_EQ(Lines(sorted), Lines(want));
+        offered += asked;
+    }
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD8.txt", offered));
+    OffersNothingMoreAndEnds(watch, offered);
+}
+
+std::vector<ClockCase> ClockCases()
+{
+    struct Step {
+        const char* name;
+        qint64 seconds;
+    };
+    const Step steps[] = {{"AnHour", 3600}, {"25Hours", 25 * 3600}, {"7Days", 7 * 86400}, {"AYear", 365 * 86400}};
+    const std::pair<Across, const char*> roads[] = {{Across::Running, "RunningOn"},
+                                                    {Across::Closed, "ClosedAcross"},
+                                                    {Across::ClosedWithoutEntries, "ClosedAcrossWithoutEntries"}};
+    std::vector<ClockCase> cases;
+    for (const Side side : {Side::ProductStore, Side::PersonalStore})
+        for (const Step& step : steps)
+            for (const auto& [across, road] : roads)
+                cases.push_back({std::string(side == Side::ProductStore ? "ProductStore" : "PersonalStore") + "Ahead"
+                                     + step.name + road,
+                                 side, step.seconds, across});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorClockBack, ::testing::ValuesIn(ClockCases()),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.title; });
 
 // ---- the monitor's switch in the settings dialog
 

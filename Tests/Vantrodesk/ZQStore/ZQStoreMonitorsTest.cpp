@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <thread>
 
 using namespace ZQTest;
 
@@ -118,7 +117,7 @@ TEST_F(ZQStoreMonitors, ARemovedWatchedFolderIsReportedWithTheMonitorsAdvice)
     pane->SetHost(&host);
     pane->OpenStoreMgr(m_folder);
     ASSERT_TRUE(pane->Monitors()->Running(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane->Monitors()->LastPassBegan(0) > 0; }, 20000)) << "watching";
     ASSERT_TRUE(QDir(watch).removeRecursively());
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return capture.Count() > 0; }, 10000));
     const std::vector<Qelpevent> events = capture.Events();
