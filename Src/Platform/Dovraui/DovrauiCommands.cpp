@@ -313,10 +313,8 @@ UINT Vantro_TrackPopupMenu(QMenu* menu, const QPoint& globalPos, QObject* owner)
     if (!menu)
         return 0;
     CMenu_OnInitPopupMenu(menu, owner);
-    // Without a display nobody could close the menu: show nothing.
-    if (VantroWidgetPrompt::Headless())
-        return 0;
-    // The actions post their command themselves when triggered.
-    QAction* chosen = menu->exec(globalPos);
+    // The prompt shows it (not at all without a display) and registers its loop for
+    // the owner. The actions post their command themselves when triggered.
+    QAction* chosen = Vantro_Prompt().PopupMenu(*menu, globalPos, owner);
     return VantroAction_Id(chosen);
 }

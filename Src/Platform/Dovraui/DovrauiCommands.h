@@ -165,7 +165,8 @@ void CMenu_OnInitPopupMenu(QMenu* menu, QObject* owner);
 // The same for a list of actions (a toolbar's, on idle).
 void VantroActions_Update(const QList<QAction*>& actions, QObject* owner);
 
-// Prepares and shows the menu at the global point; the chosen command is posted
-// to the owner. Returns the chosen id, 0 when none. Blocks while the menu is
-// open; on a platform without a display it only runs the update pass.
+// Prepares and shows the menu at the global point through the prompt in use; the
+// chosen command is posted to the owner. Returns the chosen id, 0 when none. Blocks
+// while the menu is open (a nested loop for the owner, DovrauiModal.h); on a platform
+// without a display it only runs the update pass.
 UINT Vantro_TrackPopupMenu(QMenu* menu, const QPoint& globalPos, QObject* owner);

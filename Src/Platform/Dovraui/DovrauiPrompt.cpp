@@ -1,9 +1,11 @@
 #include "DovrauiPrompt.h"
+#include "DovrauiModal.h"
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -27,6 +29,7 @@ QString KindName(VantroScriptedPrompt::Kind kind)
     case VantroScriptedPrompt::Kind::Folder: return QStringLiteral("folder chooser");
     case VantroScriptedPrompt::Kind::Dialog: return QStringLiteral("dialog");
     case VantroScriptedPrompt::Kind::Color: return QStringLiteral("colour chooser");
+    case VantroScriptedPrompt::Kind::Popup: return QStringLiteral("popup menu");
     }
     return QString();
 }
@@ -80,7 +83,10 @@ int VantroWidgetPrompt::MessageBox(QWidget* parent, const QString& text, const Q
     if (def < ids.size())
         box.setDefaultButton(ToStandard(ids[def]));
     box.setEscapeButton(box.button(ToStandard(Vantro_MessageBoxEscapeAnswer(type))));
-    box.exec();
+    {
+        VantroModalLoop running(parent, &box);
+        box.exec();
+    }
     QAbstractButton* clicked = box.clickedButton();
     for (int id : ids)
         if (clicked && clicked == box.button(ToStandard(id)))
@@ -127,7 +133,12 @@ bool VantroWidgetPrompt::FileDialog(QWidget* parent, const VantroFileRequest& re
     if (m_showWithoutDisplay)
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     Vantro_SetUpFileDialog(dialog, request);
-    if (dialog.exec() != QDialog::Accepted)
+    int result = QDialog::Rejected;
+    {
+        VantroModalLoop running(parent, &dialog);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted)
         return false;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
@@ -140,7 +151,11 @@ bool VantroWidgetPrompt::FolderDialog(QWidget* parent, const QString& title, con
 {
     if (Hidden())
         return false;
-    const QString path = QFileDialog::getExistingDirectory(parent, title, startFolder);
+    QString path;
+    {
+        VantroModalLoop running(parent, nullptr);
+        path = QFileDialog::getExistingDirectory(parent, title, startFolder);
+    }
     if (path.isEmpty())
         return false;
     chosen = path;
@@ -153,7 +168,17 @@ int VantroWidgetPrompt::RunDialog(QDialog& dialog)
         std::fprintf(stderr, "Dialog not shown (no display): %s\n", qPrintable(dialog.windowTitle()));
         return IDCANCEL;
     }
+    VantroModalLoop running(dialog.parent(), &dialog);
     return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+QAction* VantroWidgetPrompt::PopupMenu(QMenu& menu, const QPoint& globalPos, QObject* owner)
+{
+    // Without a display nobody could close the menu.
+    if (Headless())
+        return nullptr;
+    VantroModalLoop running(owner, &menu);
+    return menu.exec(globalPos);
 }
 
 bool VantroWidgetPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen)
@@ -164,7 +189,11 @@ bool VantroWidgetPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t
     }
     // Stored colours are 0x00BBGGRR.
     const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
-    const QColor colour = QColorDialog::getColor(start, parent);
+    QColor colour;
+    {
+        VantroModalLoop running(parent, nullptr);
+        colour = QColorDialog::getColor(start, parent);
+    }
     if (!colour.isValid())
         return false;
     chosen = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
@@ -207,6 +236,14 @@ void VantroScriptedPrompt::CancelColor()
     Answer a;
     a.kind = Kind::Color;
     a.id = IDCANCEL;
+    m_answers.append(a);
+}
+
+void VantroScriptedPrompt::AnswerPopup(PopupChoice choose)
+{
+    Answer a;
+    a.kind = Kind::Popup;
+    a.choose = std::move(choose);
     m_answers.append(a);
 }
 
@@ -284,6 +321,8 @@ int VantroScriptedPrompt::RunDialog(QDialog& dialog)
     if (!Take(Kind::Dialog, dialog.windowTitle(), a))
         return IDCANCEL;
     dialog.setResult(QDialog::Rejected);
+    // The fill stands for the dialog's loop: the caller waits below it.
+    VantroModalLoop running(dialog.parent(), &dialog);
     if (a.fill)
         a.fill(dialog);
     return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
@@ -297,4 +336,14 @@ bool VantroScriptedPrompt::ColorDialog(QWidget*, uint32_t initial, uint32_t& cho
         return false;
     chosen = a.colour;
     return true;
+}
+
+QAction* VantroScriptedPrompt::PopupMenu(QMenu& menu, const QPoint&, QObject* owner)
+{
+    if (m_answers.isEmpty() || m_answers.first().kind != Kind::Popup)
+        return nullptr;
+    m_questions.append({Kind::Popup, menu.title(), QString(), 0, {}});
+    const Answer a = m_answers.takeFirst();
+    VantroModalLoop running(owner, &menu);
+    return a.choose ? a.choose(menu) : nullptr;
 }

@@ -27,6 +27,11 @@ public:
 
 } // namespace DovrauiPromptCore_detail
 
+QAction* VantroPrompt::PopupMenu(QMenu&, const QPoint&, QObject*)
+{
+    return nullptr;
+}
+
 QList<int> Vantro_MessageBoxButtons(uint32_t type)
 {
     switch (type & MB_TYPEMASK) {

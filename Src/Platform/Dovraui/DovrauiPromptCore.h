@@ -5,12 +5,17 @@
 //
 // Every question the program asks goes through Vantro_Prompt(). Threads: the
 // user-interface thread asks; installing is atomic. Ownership: the caller keeps
-// every prompt it installs. QWidget and QDialog are only named, never used here.
+// every prompt it installs. QWidget, QDialog, QMenu and QAction are only named,
+// never used here.
 #include <QList>
 #include <QString>
 #include <cstdint>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QObject;
+class QPoint;
 class QWidget;
 
 // Message-box types and answers, with the numbers the program's callers use
@@ -95,6 +100,9 @@ public:
     // The colour chooser: true with the chosen colour (0x00BBGGRR, as stored in
     // "Color" attributes), false when cancelled.
     virtual bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen) = 0;
+    // Shows a popup menu for `owner` and returns the entry chosen, null when it was
+    // dismissed. A prompt that shows nothing dismisses it (this default).
+    virtual QAction* PopupMenu(QMenu& menu, const QPoint& globalPos, QObject* owner);
 };
 
 // The prompt in use: the one installed, else the default. The default is the

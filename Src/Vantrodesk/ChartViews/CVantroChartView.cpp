@@ -18,6 +18,7 @@
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiMessage.h"
+#include "DovrauiModal.h"
 #include "DovrauiPump.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -347,6 +348,16 @@ void CVantroChartView::OnDataStoreTrigger(quint32 message, Qelpos position)
     // bars came in: the links, names, heading and bars follow at once.
     if (message != WM_APP_TRIGUPDATE)
         return;
+    // A dialog or popup of the window is open below this announcement (a monitor's
+    // download, a script): the charts it runs for are not rebuilt under it. The
+    // announcement is taken once it has been left.
+    if (Vantro_ModalLoopUnder(this)) {
+        Vantro_AfterModalLoops(this, QStringLiteral("OnDataStoreTrigger %1").arg(position), [this, position] {
+            if (m_dataStore && g_lstDStores().contains(m_dataStore) && m_dataSet)
+                OnDataStoreTrigger(WM_APP_TRIGUPDATE, position);
+        });
+        return;
+    }
     // The data set or an item above it was renamed: the same node under a new path.
     if (FollowDataSetRename()) {
         UpdateStockDetails();

@@ -93,7 +93,9 @@ public:
     // announces a change of the data set (its settings edited in the store's dialog).
     // The window closes when the store removes the data set or an item above it;
     // when the data set or an item above it is renamed, the chart node's
-    // "DataSetPath" takes the new path and the bars are read again.
+    // "DataSetPath" takes the new path and the bars are read again. While a dialog or
+    // popup of the window is open, a change waits until it has been left, and the
+    // close closes that first (a dialog may ask) and follows it (DovrauiModal.h).
     virtual void UpdateStockDetails();
     // Points the chart node's "DataSetPath" at `path` and forgets the bars read
     // through the old one; the caller reads the details and bars again.

@@ -622,7 +622,7 @@ int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
                 if (ask
                     && Vantro_MessageBox(QStringLiteral("Are you sure you wish permanently remove item from chart stack?\n"
                                                         "Alternatively use the Hide menu option and recover item later"),
-                                         props.GetName(), MB_YESNOCANCEL | MB_ICONQUESTION)
+                                         props.GetName(), MB_YESNOCANCEL | MB_ICONQUESTION, this)
                         != IDYES)
                     continue;
                 if (m_workspace && props)

@@ -18,6 +18,7 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
 #include "DovrauiMessage.h"
+#include "DovrauiModal.h"
 #include "DovrauiPump.h"
 #include "DovrauiRecords.h"
 #include "Qelpevent.h"
@@ -560,7 +561,12 @@ QString CVantroPFigureView::CommandText(int id) const
 
 void CVantroPFigureView::ReloadBars()
 {
-    // The view is rebuilt on the bars read anew.
+    // The view is rebuilt on the bars read anew: its charts are deleted, so not while
+    // one of them (or the view) runs a popup or dialog; then once that has been left.
+    if (Vantro_ModalLoopUnder(this)) {
+        Vantro_AfterModalLoops(this, QStringLiteral("ReloadBars"), [this] { ReloadBars(); });
+        return;
+    }
     Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
         m_doc.DropCache();
         for (ChartPFigureCtrl* chart : m_charts)

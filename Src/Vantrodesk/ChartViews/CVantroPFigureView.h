@@ -11,7 +11,9 @@
 // in the node (PFigureViewModel). With Market Replay on, the windows and their scroll
 // ranges cover only the columns and boxes of the bars up to the replay cursor, placed
 // anew at every replay switch and cursor move. Every chart the view builds, at the
-// first update or anew when the data set changed, takes the modes in force (JoinModes). A shades chart's "Load..." and a chart's "Trade
+// first update or anew when the data set changed, takes the modes in force (JoinModes);
+// while a chart or the view runs a popup or dialog the rebuild waits until it has been
+// left (DovrauiModal.h). A shades chart's "Load..." and a chart's "Trade
 // Positions..." on the view's sink are answered by the base (CVantroChartView).
 //
 // Ownership: the view owns its document, its chart object (one reference), the

@@ -213,7 +213,8 @@ int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoa
             markup = nullptr;
         const bool reused = markup != nullptr;
         if (reused) {
-            if (Vantro_MessageBox(QString::fromLatin1(kind.question), name, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL)
+            if (Vantro_MessageBox(QString::fromLatin1(kind.question), name, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL,
+                                  parent)
                 != IDYES)
                 return;
         } else {

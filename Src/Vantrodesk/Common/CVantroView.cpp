@@ -1,6 +1,8 @@
 #include "CVantroView.h"
+#include "DovrauiModal.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 CVantroView* Vantro_ViewOf(QWidget* widget)
@@ -12,12 +14,23 @@ CVantroView* Vantro_ViewOf(QWidget* widget)
 
 void Vantro_CloseViewWindow(QWidget* view)
 {
+    QWidget* frame = view;
     for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
+            frame = sub;
+            break;
         }
-    view->close();
+    // The frame's own hold (Vantro_HoldCloseWhileModal) keeps a framed view; a view
+    // without one is kept here alike while a dialog or popup of its own is open.
+    if (frame == view && Vantro_ModalLoopUnder(view)) {
+        Vantro_EndModalLoopsUnder(view);
+        Vantro_AfterModalLoops(view, QStringLiteral("close"), [v = QPointer<QWidget>(view)] {
+            if (v)
+                v->close();
+        });
+        return;
+    }
+    frame->close();
 }
 
 QString DocOpenPath(WPARAM wParam, LPARAM lParam)

@@ -45,7 +45,9 @@ public:
 // The view inside a document window, or null.
 CVantroView* Vantro_ViewOf(QWidget* widget);
 
-// Closes the document window that holds the view (the view itself without one).
+// Closes the document window that holds the view (the view itself without one). While
+// a dialog or popup of the view is open, that is closed first (a dialog may ask) and the
+// window closes once it has been left: never under the view's own call stack.
 void Vantro_CloseViewWindow(QWidget* view);
 
 // A window kind ("document template"): makes a view from a document path

@@ -15,6 +15,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiMessage.h"
+#include "DovrauiModal.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiRecords.h"
 #include "Qelpevent.h"
@@ -961,8 +962,10 @@ void CWSAdvisorScanView::contextMenuEvent(QContextMenuEvent* e)
         return;
     QMenu* menu = ContextMenuAt(e->pos());
     // Without a display nobody could close the menu.
-    if (!VantroWidgetPrompt::Headless())
+    if (!VantroWidgetPrompt::Headless()) {
+        VantroModalLoop running(this, menu);
         menu->exec(e->globalPos());
+    }
 }
 
 void CWSAdvisorScanView::dragEnterEvent(QDragEnterEvent* e)

@@ -11,6 +11,7 @@
 #include "CQelpropertiesWnd.h"
 #include "CVantrodeskApp.h"
 #include "CWSChartsView.h"
+#include "DovrauiModal.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "DovrauiWeb.h"
@@ -641,6 +642,9 @@ QMdiSubWindow* CMainFrame::AddView(QWidget* view)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Whoever closes it (a store's removal, the program's close), a window running a
+    // dialog or popup of its own leaves that first and closes after.
+    Vantro_HoldCloseWhileModal(sub);
     MdiTitles_Follow(m_mdi, sub, view);
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);

@@ -13,6 +13,7 @@
 #include "CWSExplorerView.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
+#include "DovrauiModal.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
 #include "DovrauiText.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 
 bool g_bExternalURLSpawn = false;
@@ -568,6 +570,16 @@ bool CVantrodeskApp::SaveAtExit()
 
 bool CVantrodeskApp::OnAppExit()
 {
+    // A dialog or popup still open is left first by its own close (a dialog asks about
+    // what it holds); Exit runs again once it has ended. One that stays keeps the program.
+    if (Vantro_ModalLoopUnder(nullptr)) {
+        if (Vantro_EndModalLoopsUnder(nullptr) && m_pMainWnd)
+            Vantro_AfterModalLoops(nullptr, QStringLiteral("exit"), [frame = QPointer<CMainFrame>(m_pMainWnd)] {
+                if (frame)
+                    frame->PostCommand(ID_APP_EXIT);
+            });
+        return false;
+    }
     bool leave = true;
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnAppExit"), [&] {
         int answer = IDNO;

@@ -67,7 +67,8 @@ public:
     void OnFileSaveWorkspaceAs();
     void OnFileSaveAll();
     void OnMRUFileHandler(int id);
-    // True when the program goes on to leave (false: the user cancelled).
+    // True when the program goes on to leave (false: the user cancelled). With a
+    // dialog or popup open, that is left first and Exit runs again after it (false).
     bool OnAppExit();
     void OnAppAbout();
     void OnConsoleWindow();

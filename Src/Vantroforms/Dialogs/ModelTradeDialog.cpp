@@ -205,23 +205,36 @@ QStringList CWSModelTradeDlg::FormTexts() const
     return texts;
 }
 
+CWSModelTradeDlg::Leave CWSModelTradeDlg::AskBeforeLeaving()
+{
+    // Nothing typed is dropped without a word: a complete new trade not yet posted, a
+    // trade changed after its Post, or a stored trade whose boxes changed since its last
+    // Save is offered first.
+    const bool stored = m_trade && m_trade.HasParent();
+    const bool changed = FormTexts() != m_savedForm;
+    QString question;
+    if (m_nMode == 1 && m_action->isEnabled())
+        question = QStringLiteral("This modelled trade has not been posted.\nPost it before closing?");
+    else if (m_posted && !stored && changed)
+        question = QStringLiteral("This modelled trade was changed after it was posted.\n"
+                                  "Post the changed trade as a new one before closing?");
+    else if (m_nMode == 2 && stored && changed)
+        question = QStringLiteral("The changes to this modelled trade have not been saved.\nSave them before closing?");
+    if (question.isEmpty())
+        return Leave::Go;
+    const int answer = Vantro_MessageBox(question, TitleText(), MB_YESNOCANCEL | MB_ICONQUESTION, this);
+    if (answer == IDCANCEL)
+        return Leave::Stay;
+    if (answer == IDNO)
+        return Leave::Go;
+    // A refused Post or Save has been reported; the dialog stays open to mend it.
+    return SaveItem() ? Leave::GoAsOk : Leave::Stay;
+}
+
 void CWSModelTradeDlg::accept()
 {
-    // OK never drops a trade without a word: a complete new trade not yet posted, or a
-    // stored trade whose boxes changed since its last Save, is offered first.
-    const bool unposted = m_nMode == 1 && m_action->isEnabled();
-    const bool unsaved = m_nMode == 2 && m_action->isEnabled() && FormTexts() != m_savedForm;
-    if (unposted || unsaved) {
-        const QString question = unposted ? QStringLiteral("This modelled trade has not been posted.\nPost it before closing?")
-                                          : QStringLiteral("The changes to this modelled trade have not been saved.\nSave them before closing?");
-        const int answer = Vantro_MessageBox(question, TitleText(), MB_YESNOCANCEL | MB_ICONQUESTION, this);
-        if (answer == IDCANCEL)
-            return;
-        // A refused Post or Save has been reported; the dialog stays open to mend it.
-        if (answer == IDYES && !SaveItem())
-            return;
-    }
-    VantroformsDialog::accept();
+    if (AskBeforeLeaving() != Leave::Stay)
+        VantroformsDialog::accept();
 }
 
 int CWSModelTradeDlg::SynchroniseFolders()
@@ -347,7 +360,8 @@ bool CWSModelTradeDlg::SaveItem()
         if (!ReadForm("OnBtnClickedSaveItem", v))
             return;
         const QString type = m_buySell->currentIndex() >= 0 ? m_buySell->currentText().left(1) : QString();
-        if (m_nMode == 2) {
+        // After a Post the dialog holds no stored trade: what it holds goes as a new one.
+        if (m_nMode == 2 && !(m_posted && !(m_trade && m_trade.HasParent()))) {
             if (!m_trade || !m_trade.HasParent())
                 return;
             m_trade.DeclareItem(ModelPost::Store, DovraData(m_storeName));

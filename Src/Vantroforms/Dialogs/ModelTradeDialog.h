@@ -22,12 +22,14 @@
 // reported with the advice "Modelling post trade request abandoned". Before a
 // post the form is checked: a quantity above 0, a buy or sell, finite numbers.
 // After a Post the dialog holds no stored trade, so Save is disabled: it would
-// write nothing. Post follows the boxes as they are typed in (the trade value too),
-// and OK does not drop what was typed without asking: with a complete trade not
-// yet posted (mode 1), or a stored trade changed since it was last saved (mode 2),
-// it asks whether to post (save) it: Yes posts (saves) and closes, unless the form
-// is refused, No closes without, Cancel returns to the dialog. Enter presses Post
-// or Save. The last store, account and quantity are remembered in the
+// write nothing. Post follows the boxes as they are typed in (the trade value too).
+// No road out but the Cancel button drops what was typed without asking: OK, the
+// close box (Alt+F4), and the close of the chart or of the program while the dialog
+// is open ask, with a complete trade not yet posted (mode 1), a trade changed after
+// its Post, or a stored trade changed since it was last saved (mode 2), whether to
+// post (save) it: Yes posts (saves; a trade changed after its Post goes as a new one)
+// and closes as OK, unless the form is refused, No closes without, Cancel returns to
+// the dialog. Enter presses Post or Save; Escape does nothing. The last store, account and quantity are remembered in the
 // attribute "CWSModelTradeDlg" of the parent's root ("MDStore",
 // "MDStoreAccount", "Qty").
 //
@@ -69,7 +71,7 @@ public:
 
     void DoStatusUpdate();
     void OnBtnClickedSaveItem();   // Post or Save (2020)
-    // OK: asks first when it would drop a complete trade not posted, or changes not saved.
+    // OK: asks first when it would drop what was typed (AskBeforeLeaving).
     void accept() override;
     void OnCboSelChangeMDStore();
     void OnBtnClickedItemWebRef();
@@ -77,6 +79,9 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // A complete trade not posted, a change after the Post, or a change not saved:
+    // asks whether to post (save) it first.
+    Leave AskBeforeLeaving() override;
 
 private:
     void PopulateWSModels();
@@ -99,7 +104,7 @@ private:
     QString m_newCode, m_newCompany;
     double m_newDate = 0, m_newPrice = 0;
     bool m_hasNew = false;
-    bool m_posted = false;
+    bool m_posted = false;     // a Post went out: the dialog then holds no stored trade
     QStringList m_savedForm;   // FormTexts() at opening and after each Post or Save
 
     QComboBox* m_stores;

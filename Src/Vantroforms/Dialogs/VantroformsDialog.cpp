@@ -3,6 +3,7 @@
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -54,6 +55,22 @@ void VantroformsDialog::setVisible(bool visible)
             if (label->textFormat() == Qt::AutoText)
                 label->setTextFormat(Qt::PlainText);
     QDialog::setVisible(visible);
+}
+
+void VantroformsDialog::closeEvent(QCloseEvent* event)
+{
+    if (!isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    switch (AskBeforeLeaving()) {
+    case Leave::Stay: event->ignore(); return;
+    case Leave::GoAsOk:
+        done(Accepted);
+        event->accept();
+        return;
+    case Leave::Go: QDialog::closeEvent(event); return;
+    }
 }
 
 void VantroformsDialog::keyPressEvent(QKeyEvent* event)

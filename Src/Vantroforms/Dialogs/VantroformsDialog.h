@@ -17,6 +17,10 @@
 //   Cancel); KeyRule::Consume never closes on either; KeyRule::ListEditor also consumes
 //   both and, while an item is open for entry (EditMode() 1 to 3), Enter clicks the
 //   item action button (id 2020).
+// - Leaving: a dialog that can hold something typed and not stored answers
+//   AskBeforeLeaving(); its close box (Alt+F4, the window manager's close) and a close
+//   asked by the window or program it runs under go through it, and may leave as OK,
+//   leave as Cancel, or keep the dialog open. The Cancel button never asks.
 // - Every label shows its text as plain text, never as markup: templates, notes and
 //   stored values hold names in angle brackets ("<Code>", "<stockcode>").
 // - Two-node dialogs (ItemDialog) refuse a new item, and a rename, onto the name of
@@ -78,6 +82,11 @@ public:
 protected:
     // What the dialog reads and declares when it opens (keep flags, upgrades).
     virtual void OnInitDialog() {}
+    // Asked before the dialog is left by any road but Cancel: Go closes as Cancel,
+    // GoAsOk closes as OK (what it held has just been stored), Stay keeps it open.
+    enum class Leave { Go, GoAsOk, Stay };
+    virtual Leave AskBeforeLeaving() { return Leave::Go; }
+    void closeEvent(QCloseEvent* event) override;
     // Called by OnInitDialog after it reported why the dialog has nothing to do:
     // DoModal then answers IDCANCEL without showing it.
     void CloseAtOpening() { m_closeAtOpening = true; }

@@ -2,6 +2,7 @@
 
 #include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
+#include "DovrauiModal.h"
 #include "DovrauiWeb.h"
 #include "EventKeys.h"
 #include "Qelpevent.h"
@@ -426,7 +427,10 @@ void VantroformsListEditor::contextMenuEvent(QContextMenuEvent* event)
     QTreeWidgetItem* hit = m_list->viewport()->rect().contains(at) ? m_list->itemAt(at) : nullptr;
     SelectRow(hit ? m_list->indexOfTopLevelItem(hit) : -1);
     QMenu* menu = ItemMenu(this);
-    menu->exec(event->globalPos());
+    {
+        VantroModalLoop running(this, menu);
+        menu->exec(event->globalPos());
+    }
     delete menu;
 }
 

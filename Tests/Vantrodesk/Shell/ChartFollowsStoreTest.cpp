@@ -4,7 +4,9 @@
 // its end, heading and candles, however many trading days the import adds; and a chart
 // window (the price chart, the point-and-figure chart) closes when the store removes
 // its data set or the market holding it, as a list window does, while the removal of
-// another data set leaves it open.
+// another data set leaves it open. A removal or an import that comes while a chart's
+// popup menu is open leaves the chart under the menu alone: the window closes, or its
+// charts are rebuilt on the new bars, once the menu has been left.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -18,15 +20,19 @@
 #include "ZQStoreView.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
 #include "Controls/ChartReplay.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QMenu>
 #include <QLocale>
@@ -112,6 +118,33 @@ protected:
         for (const GraphLegend::DrawnText& t : texts)
             line << t.text;
         return line;
+    }
+    // The price chart (Open) and, with `pfigure`, the point-and-figure window as well;
+    // the window asked for, active; null when one did not open.
+    CVantroChartView* OpenWindow(bool pfigure)
+    {
+        CVantroChartView* view = Open();
+        if (view && pfigure)
+            view = OpenPFigure();
+        if (view)
+            Activate(view);
+        return view;
+    }
+    // `count` weekdays after the last bar as a price file's lines for `code`, each closing
+    // at 200; `last` gets the last of them.
+    static QByteArray LaterDays(const QString& code, int count, QDate& last)
+    {
+        QByteArray text;
+        last = DayOf(kBars - 1);
+        for (int k = 0; k < count; ++k) {
+            do
+                last = last.addDays(1);
+            while (last.dayOfWeek() > 5);
+            text += QStringLiteral("%1,%2,199.50,201.00,198.50,200.00,5000\n")
+                        .arg(code, last.toString(QStringLiteral("yyyyMMdd")))
+                        .toLatin1();
+        }
+        return text;
     }
     // The pane's item of the data set (or the market holding it) that `view` shows.
     QTreeWidgetItem* StoreItemOf(CVantroChartView* view, bool market)
@@ -234,15 +267,10 @@ class ChartClosesWithItsDataSet : public ChartFollowsStore, public ::testing::Wi
 TEST_P(ChartClosesWithItsDataSet, TheWindowClosesWhenTheStoreRemovesWhatItShows)
 {
     const RemovalCase& c = GetParam();
-    CVantroOHLCvView* prices = Open();
+    CVantroChartView* view = OpenWindow(c.pfigure);
+    ASSERT_NE(view, nullptr);
+    CVantroOHLCvView* prices = PriceWindow();
     ASSERT_NE(prices, nullptr);
-    CVantroChartView* view = prices;
-    if (c.pfigure) {
-        CVantroPFigureView* pf = OpenPFigure();
-        ASSERT_NE(pf, nullptr);
-        view = pf;
-    }
-    Activate(view);
     QPointer<QWidget> window(view);
     ZQStoreView* pane = ProductStorePane();
     ASSERT_NE(pane, nullptr);
@@ -358,16 +386,8 @@ TEST_P(ReplayWithAHiddenWindow, ReplayStartsAmongTheBarsInView)
     ChartCtrl* chart = view->PriceChart();
     double first = Serial(DayOf(0)), last = Serial(DayOf(kBars - 1));
     if (GetParam().imported) {
-        QByteArray text;
-        QDate day = DayOf(kBars - 1);
-        for (int k = 0; k < 3; ++k) {
-            do
-                day = day.addDays(1);
-            while (day.dayOfWeek() > 5);
-            text += QStringLiteral("%1,%2,199.50,201.00,198.50,200.00,5000\n")
-                        .arg(view->StockCode(), day.toString(QStringLiteral("yyyyMMdd")))
-                        .toLatin1();
-        }
+        QDate day;
+        const QByteArray text = LaterDays(view->StockCode(), 3, day);
         ASSERT_TRUE(ImportInPane(ProductStorePane(), StoreItemOf(view, false), ZQStoreCmd::PeriodUpdate,
                                  QStringLiteral("newer.txt"), text));
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return view->Model().LastDate(5) == Serial(day); }, 20000));
@@ -394,5 +414,99 @@ TEST_P(ReplayWithAHiddenWindow, ReplayStartsAmongTheBarsInView)
 
 INSTANTIATE_TEST_SUITE_P(Imports, ReplayWithAHiddenWindow, ::testing::ValuesIn(kReplays),
                          [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
+// --- A store change while a chart's popup is open ----------------------------------------------------
+
+struct PopupCase {
+    const char* name;
+    bool pfigure;   // the point-and-figure window's chart, else the price chart
+    bool removed;   // the data set is removed, else three later days are imported into it
+};
+
+void PrintTo(const PopupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const PopupCase kPopups[] = {
+    {.name = "price_chart_its_data_set_removed", .pfigure = false, .removed = true},
+    {.name = "price_chart_bars_imported", .pfigure = false, .removed = false},
+    {.name = "point_and_figure_its_data_set_removed", .pfigure = true, .removed = true},
+    {.name = "point_and_figure_bars_imported", .pfigure = true, .removed = false},
+};
+
+class StoreChangeUnderAPopup : public ChartFollowsStore, public ::testing::WithParamInterface<PopupCase>
+{
+};
+
+TEST_P(StoreChangeUnderAPopup, TheChartUnderTheMenuStaysUntilTheMenuIsLeft)
+{
+    const PopupCase& c = GetParam();
+    CVantroChartView* view = OpenWindow(c.pfigure);
+    ASSERT_NE(view, nullptr);
+    ChartCtrl* chart = c.pfigure ? static_cast<ChartCtrl*>(static_cast<CVantroPFigureView*>(view)->Chart())
+                                 : static_cast<CVantroOHLCvView*>(view)->PriceChart();
+    ASSERT_NE(chart, nullptr);
+    QPointer<QWidget> window(view);
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidgetItem* item = StoreItemOf(view, false);
+    ASSERT_NE(item, nullptr);
+    const DovraField shown = view->Doc().GetOHLCvsDSet_r();
+    // The last day of the bars the view's charts are built on.
+    auto lastDay = [&] {
+        double last = 0.0;
+        if (GraphOHLCvsDSet* set = view->Stack().GetOHLCvsDSet())
+            for (const OHLCvsDSet& bar : set->GetOHLCvsDataset())
+                if (bar.unit == u'D')
+                    last = std::max(last, bar.date);
+        return last;
+    };
+    ASSERT_EQ(lastDay(), Serial(DayOf(kBars - 1)));
+
+    // Three weekdays after the last bar, as a period update brings them.
+    QDate day;
+    const QByteArray text = LaterDays(view->StockCode(), 3, day);
+
+    // A right-click in the chart's plot opens its popup; while it is open the store
+    // changes through the store pane and what that announces is delivered.
+    QPointer<ChartCtrl> underMenu(chart);
+    bool opened = false, aliveWhileOpen = false, changedWhileOpen = false;
+    prompt.AnswerPopup([&](QMenu&) -> QAction* {
+        opened = true;
+        if (c.removed) {
+            EXPECT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::Remove));
+            changedWhileOpen = VantroTest::PumpUntil(
+                [&] { return pane->GetVantroMgr()->Qelpos2Object(shown.GetQelpos()).IsVoid(); }, 10000);
+        } else {
+            EXPECT_TRUE(ImportInPane(pane, item, ZQStoreCmd::PeriodUpdate, QStringLiteral("newer.txt"), text));
+            changedWhileOpen = VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 20000);
+        }
+        Settle();
+        aliveWhileOpen = !underMenu.isNull() && !window.isNull();
+        return nullptr;   // the menu is left without a choice
+    });
+    const QPoint at = chart->GetGraphForm()->GetClientRectGraph().ToQRect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, chart->mapToGlobal(at));
+    QApplication::sendEvent(chart, &click);
+    ASSERT_TRUE(opened) << "no popup";
+    ASSERT_TRUE(changedWhileOpen) << "the store changed while the popup was open";
+    EXPECT_TRUE(aliveWhileOpen) << "the chart under the open popup was deleted";
+
+    if (c.removed) {
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return window.isNull(); }, 10000)) << "the window closes after the menu";
+    } else {
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !window.isNull() && lastDay() == Serial(day); }, 20000))
+            << "the charts take the three new bars after the menu";
+        Settle();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(view->Doc().GetOHLCvsDSet_r(), shown);
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StoreChangeUnderAPopup, ::testing::ValuesIn(kPopups),
+                         [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,11 +2,15 @@
 // modelling book attached that holds no account yet: the user is told so once, and
 // the dialog opens with the book chosen and no account offered. With a book that
 // holds an account, a quantity typed in: Post is offered and the trade value worked
-// out at once, and OK asks before it drops the trade not posted.
+// out at once, and OK asks before it drops the trade not posted; so does every other
+// road out of the dialog but its Cancel button (its close box, the close of the chart,
+// the removal of the chart's data set, the program's close), and a change typed after
+// a Post is offered as a new trade.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
 #include "FolioRecords.h"
+#include "ZQStoreView.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -21,11 +25,17 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QDialog>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace CommandWalkTest;
 
@@ -190,7 +200,8 @@ void PrintTo(const TradeLeaveCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ModelTradeConfirm : public ModelTradeOpening, public ::testing::WithParamInterface<TradeLeaveCase>
+// A chart with a modelling book attached that holds one account.
+class ModelTradeBook : public ModelTradeOpening
 {
 protected:
     // A modelling book "Book" with one account "Acc", holding `stored` when it has an id,
@@ -239,6 +250,41 @@ protected:
             found << FolioReadContract(node);
         return found;
     }
+    // The sample's first price chart open and active, the scripted prompt answering and a
+    // book with one account attached (AttachBookWithAccount); `view` gets the chart (null
+    // when it did not open).
+    VantroMgr* OpenChartWithBook(CVantroOHLCvView*& view)
+    {
+        view = OpenSample();
+        if (!view)
+            return nullptr;
+        answers = std::make_unique<VantroPromptScope>(prompt);
+        VantroMgr* book = AttachBookWithAccount();
+        EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+        Activate(view);
+        return book;
+    }
+    void TearDown() override
+    {
+        answers.reset();
+        ModelTradeOpening::TearDown();
+    }
+    // The message texts asked since the prompt held `before` questions.
+    QStringList MessagesAskedSince(int before) const
+    {
+        QStringList asked;
+        for (int i = before; i < prompt.Questions().size(); ++i)
+            if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
+                asked << prompt.Questions()[i].text;
+        return asked;
+    }
+
+    std::unique_ptr<VantroPromptScope> answers;
+};
+
+class ModelTradeConfirm : public ModelTradeBook, public ::testing::WithParamInterface<TradeLeaveCase>
+{
+protected:
     // Leaves the dialog as the row says, from the box last typed into (Enter there first
     // for EnterThenOk), by clicking OK; true when OK left it open (closed then by Cancel).
     static bool LeaveByOk(QDialog& d, QWidget* typedIn, TradeLeave leave)
@@ -263,27 +309,15 @@ protected:
         case TradeLeave::EnterThenOk: break;
         }
     }
-    // The message texts asked since the prompt held `before` questions.
-    QStringList MessagesAskedSince(int before) const
-    {
-        QStringList asked;
-        for (int i = before; i < prompt.Questions().size(); ++i)
-            if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
-                asked << prompt.Questions()[i].text;
-        return asked;
-    }
 };
 
 TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheTrade)
 {
     const TradeLeaveCase& c = GetParam();
-    CVantroOHLCvView* view = OpenSample();
+    CVantroOHLCvView* view = nullptr;
+    VantroMgr* book = OpenChartWithBook(view);
     ASSERT_NE(view, nullptr);
-    VantroPromptScope answers(prompt);
-    VantroMgr* book = AttachBookWithAccount();
     ASSERT_NE(book, nullptr);
-    ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
-    Activate(view);
     QAction* entry = ModellingTradeEntry(view);
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(entry->isEnabled());
@@ -407,6 +441,167 @@ INSTANTIATE_TEST_SUITE_P(
                       TradeLeaveCase{"OkThenNoClosesWithoutSaving", TradeLeave::OkThenNo, true, false},
                       TradeLeaveCase{"OkThenCancelReturnsToTheDialog", TradeLeave::OkThenCancel, true, false},
                       TradeLeaveCase{"EnterSavesThenOkClosesWithoutAsking", TradeLeave::EnterThenOk, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every road out of the dialog with a trade typed in (quantity 300), and what follows.
+enum class TradeRoad {
+    CloseBox,           // the window's close box, as the window manager sends it (so Alt+F4)
+    Escape,             // Escape in the quantity box
+    CancelButton,       // the dialog's Cancel
+    ChartClosed,        // the chart's window closed while the dialog is open
+    DataSetRemoved,     // the chart's data set removed in the product store pane
+    ProgramClosed,      // the main window closed
+    OkAfterChange,      // Enter posts, the quantity is changed to 400, then OK
+    CloseBoxAfterChange // Enter posts, the quantity is changed to 400, then the close box
+};
+
+struct TradeRoadCase
+{
+    const char* name;
+    TradeRoad road;
+    int answer;              // the answer to the question (0: none is expected)
+    bool dialogStays;        // the dialog is still open after the road
+    bool chartStays;         // the chart's window is still open at the end
+    bool programStays;       // the program is still running at the end
+    std::vector<int> posted; // quantities of the trades the book then holds
+};
+
+void PrintTo(const TradeRoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModelTradeRoads : public ModelTradeBook, public ::testing::WithParamInterface<TradeRoadCase>
+{
+protected:
+    // Takes the road of the row while the dialog shows (the dialog itself and the box last
+    // typed into given).
+    void TakeRoad(QDialog& d, QLineEdit* qty, CVantroOHLCvView* view, TradeRoad road)
+    {
+        switch (road) {
+        case TradeRoad::CloseBox:
+        case TradeRoad::CloseBoxAfterChange: d.windowHandle()->close(); break;
+        case TradeRoad::Escape: QTest::keyClick(qty, Qt::Key_Escape); break;
+        case TradeRoad::CancelButton: QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton); break;
+        case TradeRoad::OkAfterChange: QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton); break;
+        case TradeRoad::ChartClosed:
+            for (QWidget* w = view; w; w = w->parentWidget())
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                    sub->close();
+                    break;
+                }
+            break;
+        case TradeRoad::DataSetRemoved: {
+            ZQStoreView* pane = ProductStorePane();
+            ASSERT_NE(pane, nullptr);
+            const DovraField set = view->Doc().GetOHLCvsDSet_r();
+            ASSERT_TRUE(set);
+            ASSERT_TRUE(ShellFixture::ChooseInPane(pane, ProductStoreItem(pane, ZQStoreMenu::OHLCvs, set.GetName()),
+                                                   ZQStoreCmd::Remove));
+            break;
+        }
+        case TradeRoad::ProgramClosed: app->MainFrame()->windowHandle()->close(); break;
+        }
+        // What the road posted (the store's announcement, the program's Exit) is delivered.
+        Settle();
+    }
+};
+
+TEST_P(ModelTradeRoads, EveryRoadOutAsksBeforeDroppingTheTypedTrade)
+{
+    const TradeRoadCase& c = GetParam();
+    CVantroOHLCvView* view = nullptr;
+    VantroMgr* book = OpenChartWithBook(view);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(book, nullptr);
+    QAction* entry = ModellingTradeEntry(view);
+    ASSERT_NE(entry, nullptr);
+    QPointer<QWidget> window(view);
+    const bool afterPost = c.road == TradeRoad::OkAfterChange || c.road == TradeRoad::CloseBoxAfterChange;
+
+    bool answered = false, stays = false, kept = false;
+    QStringList asked;
+    prompt.AnswerDialog([&](QDialog& d) {
+        answered = true;
+        d.show();
+        Settle();
+        auto* qty = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+        ASSERT_NE(qty, nullptr);
+        QTest::mouseClick(qty, Qt::LeftButton);
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("300"));
+        if (afterPost) {
+            QTest::keyClick(qty, Qt::Key_Return);
+            ASSERT_TRUE(VantroTest::PumpUntil([&] { return Trades(book).size() == 1; }, 10000)) << "Enter posted";
+            qty->selectAll();
+            QTest::keyClicks(qty, QStringLiteral("400"));
+        }
+        if (c.answer)
+            prompt.AnswerMessage(c.answer);
+        const int before = int(prompt.Questions().size());
+        TakeRoad(d, qty, view, c.road);
+        asked = MessagesAskedSince(before);
+        stays = d.isVisible();
+        kept = qty->text() == (afterPost ? QStringLiteral("400") : QStringLiteral("300"));
+        // Left by its Cancel button; a program that leaves asks about the workspace.
+        if (stays)
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+        if (!c.programStays && app->IsWorkspaceModified())
+            prompt.AnswerMessage(IDNO);
+    });
+    entry->trigger();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
+    Settle();
+
+    EXPECT_EQ(asked.size(), c.answer ? 1 : 0) << qPrintable(asked.join('\n'));
+    if (c.answer && !asked.isEmpty())
+        EXPECT_TRUE(asked[0].contains(afterPost ? QStringLiteral("Post the changed trade as a new one")
+                                                : QStringLiteral("Post it before closing")))
+            << qPrintable(asked[0]);
+    EXPECT_EQ(stays, c.dialogStays) << "the dialog after the road";
+    if (stays)
+        EXPECT_TRUE(kept) << "the typed quantity is still there";
+    if (c.programStays) {
+        EXPECT_TRUE(app->MainFrame()->isVisible());
+        std::vector<int> quantities;
+        if (!c.posted.empty())
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return Trades(book).size() == qsizetype(c.posted.size()); }, 10000));
+        for (const SFolioContract& t : Trades(book))
+            quantities.push_back(int(t.qty));
+        std::sort(quantities.begin(), quantities.end());
+        EXPECT_EQ(quantities, c.posted);
+        if (c.chartStays)
+            EXPECT_FALSE(window.isNull()) << "the chart's window";
+        else
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return window.isNull(); }, 10000)) << "the chart's window closes";
+    } else {
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !app->MainFrame()->isVisible(); }, 10000)) << "the program left";
+    }
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ModelTradeRoads,
+    ::testing::Values(
+        TradeRoadCase{"CloseBoxThenYesPostsAndCloses", TradeRoad::CloseBox, IDYES, false, true, true, {300}},
+        TradeRoadCase{"CloseBoxThenNoClosesWithoutPosting", TradeRoad::CloseBox, IDNO, false, true, true, {}},
+        TradeRoadCase{"CloseBoxThenCancelReturnsToTheDialog", TradeRoad::CloseBox, IDCANCEL, true, true, true, {}},
+        TradeRoadCase{"EscapeKeepsTheDialogAndTheTrade", TradeRoad::Escape, 0, true, true, true, {}},
+        TradeRoadCase{"CancelButtonClosesWithoutAsking", TradeRoad::CancelButton, 0, false, true, true, {}},
+        TradeRoadCase{"ChartClosedThenYesPostsAndTheChartCloses", TradeRoad::ChartClosed, IDYES, false, false, true, {300}},
+        TradeRoadCase{"ChartClosedThenNoTheChartClosesWithoutPosting", TradeRoad::ChartClosed, IDNO, false, false, true, {}},
+        TradeRoadCase{"DataSetRemovedThenYesPostsAndTheChartCloses", TradeRoad::DataSetRemoved, IDYES, false, false, true, {300}},
+        TradeRoadCase{"DataSetRemovedThenCancelKeepsTheDialogThenTheChartCloses", TradeRoad::DataSetRemoved, IDCANCEL,
+                      true, false, true, {}},
+        TradeRoadCase{"ProgramClosedThenNoLeavesWithoutPosting", TradeRoad::ProgramClosed, IDNO, false, false, false, {}},
+        TradeRoadCase{"ProgramClosedThenCancelKeepsTheDialogAndTheProgram", TradeRoad::ProgramClosed, IDCANCEL, true,
+                      true, true, {}},
+        TradeRoadCase{"OkAfterPostAndChangeThenYesPostsTheChangeAsANewTrade", TradeRoad::OkAfterChange, IDYES, false, true,
+                      true, {300, 400}},
+        TradeRoadCase{"OkAfterPostAndChangeThenNoKeepsOnlyThePost", TradeRoad::OkAfterChange, IDNO, false, true, true, {300}},
+        TradeRoadCase{"CloseBoxAfterPostAndChangeThenYesPostsTheChange", TradeRoad::CloseBoxAfterChange, IDYES, false, true,
+                      true, {300, 400}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
