@@ -287,6 +287,16 @@ bool CVantroChartView::OpenDocument(const QString& path)
 {
     if (!m_doc.OnOpenDocument(path))
         return false;
+    // The bars are read before anything is built: a data set its attached store no
+    // longer holds is said once, and no empty chart stands for it. (The first update
+    // takes the bars read here.)
+    if (m_doc.DataStore()) {
+        std::optional<Qelpevent> e = Qelpevent_Capture(moduleOf("OnInitialUpdate"), [&] { m_doc.OHLCvsDSetFactory(false); });
+        if (e) {
+            e->Cancel(true);
+            return false;
+        }
+    }
     OnInitialUpdate();
     return true;
 }

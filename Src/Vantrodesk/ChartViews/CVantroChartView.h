@@ -65,7 +65,10 @@ public:
     ~CVantroChartView() override;
 
     // Opens the document ("%i:%i") and runs the first update; false when the
-    // document could not be opened (reported).
+    // document could not be opened (reported). A node whose data set is gone from
+    // its attached store (removed, or the path names no data set) opens no window:
+    // the store's refusal is reported once. A store that is not attached still
+    // opens the window empty, with its report.
     bool OpenDocument(const QString& path);
     // The first update on an already bound document node.
     virtual void OnInitialUpdate() = 0;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -92,23 +93,59 @@ void WS_RefuseAttachedName(const QString& rootName)
             .Throw();
 }
 
+namespace {
+
+QMap<int, std::function<void()>>& storeWatches()
+{
+    static QMap<int, std::function<void()>> watches;
+    return watches;
+}
+
+void storesChanged()
+{
+    // A watch may drop itself when it hears of the change.
+    const QMap<int, std::function<void()>> watches = storeWatches();
+    for (const std::function<void()>& changed : watches)
+        changed();
+}
+
+} // namespace
+
+int WS_WatchDStores(std::function<void()> changed)
+{
+    static int last = 0;
+    storeWatches().insert(++last, std::move(changed));
+    return last;
+}
+
+void WS_DropDStoresWatch(int id)
+{
+    storeWatches().remove(id);
+}
+
 void WS_InsertDStore(VantroMgr* mgr)
 {
     if (!mgr)
         return;
     WS_RefuseAttachedName(mgr->GetRootname());
     g_lstDStores().append(mgr);
+    storesChanged();
 }
 
 bool WS_RemoveDStore(VantroMgr* mgr)
 {
-    return g_lstDStores().removeAll(mgr) > 0;
+    const bool removed = g_lstDStores().removeAll(mgr) > 0;
+    if (removed)
+        storesChanged();
+    return removed;
 }
 
 void WS_DeleteAllDStores()
 {
     QList<VantroMgr*> all;
     all.swap(g_lstDStores());
+    if (!all.isEmpty())
+        storesChanged();
     qDeleteAll(all);
 }
 

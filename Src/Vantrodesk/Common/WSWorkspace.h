@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class VantroMgr;
@@ -116,6 +117,12 @@ void WS_RefuseAttachedName(const QString& rootName);
 bool WS_RemoveDStore(VantroMgr* mgr);
 // Deletes every store still listed and empties the list.
 void WS_DeleteAllDStores();
+// Calls `changed` after every change the three functions above make to the list
+// (a store attached, released or deleted), until the watch is dropped. The call
+// comes while the change is being made: it should only note it. Returns the
+// watch's id (never 0).
+int WS_WatchDStores(std::function<void()> changed);
+void WS_DropDStoresWatch(int id);
 
 // The lists of attached stores (root attribute, child name), in the order the
 // frame restores them: the workspace file's seven, then the lists that pane

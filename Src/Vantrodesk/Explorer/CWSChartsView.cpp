@@ -9,6 +9,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "VantrouiControls.h"
+#include "WSChartLinks.h"
 #include "WSChartsCommands.h"
 #include "WSDialogs.h"
 #include "WSExplorerHost.h"
@@ -93,6 +94,7 @@ CWSChartsView::CWSChartsView(WSExplorerHost& host, QWidget* parent)
     for (QUuid& g : m_guids)
         g = QUuid::createUuid();
     m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("WSChartsCBFormat"));
+    m_links = new WSChartLinks(this);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -187,6 +189,7 @@ CWSChartsView::~CWSChartsView()
 
 void CWSChartsView::RecycleView()
 {
+    m_links->Bind(nullptr);
     m_tree->RecyleThisObject();
     m_viewState = DovraField();
 }
@@ -203,6 +206,7 @@ void CWSChartsView::RefreshView()
         const bool modified = mgr->IsModified();
         m_viewState = root.r_Attr().DeclareItem(WSKey::WSChartsView);
         mgr->SetModified(modified);
+        m_links->Bind(mgr);
         if (QTreeWidgetItem* top = m_tree->GetRootItem())
             top->setExpanded(true);
         Vantro_PostCommand(this, ID_WSCHARTS_REFRESHED);

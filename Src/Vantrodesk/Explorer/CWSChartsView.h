@@ -5,8 +5,9 @@
 // remove), shows the properties of its items in the property window and opens
 // them by posting the view-opening thread messages.
 //
-// Ownership: the frame owns the pane; the pane owns its tree control, toolbar
-// and menus. It borrows the workspace store through its host (WSExplorerHost)
+// Ownership: the frame owns the pane; the pane owns its tree control, toolbar,
+// menus and the links that keep its nodes' store paths through renames
+// (WSChartLinks). It borrows the workspace store through its host (WSExplorerHost)
 // and never keeps it past RefreshView: a closed workspace is let go by
 // RefreshView (or RecycleView) before the store is deleted.
 // Threads: user-interface thread only. The property window's edits come back
@@ -26,6 +27,7 @@
 
 class QMenu;
 class QToolBar;
+class WSChartLinks;
 class WSExplorerHost;
 
 class CWSChartsView : public QDockWidget, public QelpeerTarget, public VantroCmdTarget
@@ -121,4 +123,5 @@ private:
     std::array<QUuid, PL_Count> m_guids;
     std::array<Qelpos, PL_Count> m_shown{};      // item each list last showed
     UINT m_cbFormat = 0;
+    WSChartLinks* m_links = nullptr;             // the nodes' paths follow store renames
 };

@@ -238,6 +238,16 @@ bool CWSAdvisorScanView::OpenDocument(const QString& path)
 {
     if (!m_doc.OnOpenDocument(path))
         return false;
+    // A folder its attached store no longer holds is said once (the walk's own
+    // refusal, which opening otherwise only records), and no empty scan stands for it.
+    const QString folder = m_doc.Node().r_Attr().SelectItem(WSKey::DatasetFolder).r_data().c_wstr();
+    VantroMgr* store = folder.isEmpty() ? nullptr : WS_SelectDStore(Dovra_GetRootname(folder));
+    if (store && store->GetRoot().SelectObject(folder).IsVoid()) {
+        ClearQelpevent();
+        if (m_doc.InitDatasetScan(folder) < 0 && GetQelpevent())
+            Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnInitialUpdate"), [] { ThrowQelpevent(); });
+        return false;
+    }
     OnInitialUpdate();
     return true;
 }

@@ -64,7 +64,8 @@ public:
     ~CWSAdvisorScanView() override;
 
     // Opens the document ("%i:%i") and runs the first update; false when the
-    // document could not be opened (reported).
+    // document could not be opened (reported). A scan whose folder is gone from its
+    // attached store opens no window: the walk's refusal is reported once.
     bool OpenDocument(const QString& path);
     // The first update on an already bound document node (tests bind directly).
     void OnInitialUpdate();

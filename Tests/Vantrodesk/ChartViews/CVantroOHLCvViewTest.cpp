@@ -254,21 +254,15 @@ TEST_F(PriceView, AMissingStoreLeavesTheWindowOpenAndEmptyWithOneReport)
     EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
 }
 
-TEST_F(PriceView, APathNamingAMarketIsAMissingDataSetAndShowsNoCandles)
+TEST_F(PriceView, APathNamingAMarketIsAMissingDataSetSaidOnceAndNoWindowOpens)
 {
     m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ");
     m_chart.DeclareItem(QStringLiteral("OHLCv"));
     QelpeventCapture capture;
-    ASSERT_NE(Open(), nullptr);
-    ASSERT_GE(capture.Count(), 1u);
+    EXPECT_EQ(Open(), nullptr);
+    ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Events()[0].GetMessage(),
               QStringLiteral("Prices\\Land1\\XYZ\nDataset [Prices\\Land1\\XYZ] does not exist in Datastore[Prices]"));
-    EXPECT_EQ(m_view->Doc().CachedBars(), nullptr);
-    EXPECT_EQ(m_view->Stack().GetOHLCvsDSet(), nullptr);
-    ASSERT_NE(m_view->PriceChart(), nullptr);
-    GraphDSeries* price = m_view->PriceChart()->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
-    EXPECT_TRUE(!price || price->GetGraphDSet().empty());
-    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
 }
 
 TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)

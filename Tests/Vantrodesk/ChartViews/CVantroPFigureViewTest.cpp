@@ -453,22 +453,15 @@ TEST_F(PFigureView, AStoreThatIsNotAttachedLeavesTheViewOpenAndEmpty)
     view->grab();
 }
 
-TEST_F(PFigureView, APathNamingAMarketIsAMissingDataSetAndBuildsNoColumns)
+TEST_F(PFigureView, APathNamingAMarketIsAMissingDataSetSaidOnceAndNoWindowOpens)
 {
     AddChildren({"PFigure"});
     m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ");
     QelpeventCapture capture;
-    CVantroPFigureView* view = Open();
-    ASSERT_TRUE(view);
-    ASSERT_GE(capture.Count(), 1u);
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(capture.Events()[0].GetMessage(),
               QStringLiteral("Prices\\Land1\\XYZ\nDataset [Prices\\Land1\\XYZ] does not exist in Datastore[Prices]"));
-    EXPECT_EQ(view->Doc().CachedBars(), nullptr);
-    // Open, with its chart, but no columns made of zero bars.
-    ASSERT_TRUE(view->Series());
-    EXPECT_TRUE(view->Series()->GetGraphDSet().empty());
-    EXPECT_EQ(view->ShownBoxes(), 0);
-    view->grab();
 }
 
 TEST_F(PFigureView, TheCountOfOpenViewsFollowsTheirLives)

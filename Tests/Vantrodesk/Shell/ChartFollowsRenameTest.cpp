@@ -103,24 +103,6 @@ protected:
     {
         return view->Doc().Node().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
     }
-    // Types `name` as the new name of `item` in the pane's tree (its menu's Rename).
-    void RenameInPane(ZQStoreView* pane, QTreeWidgetItem* item, const QString& name)
-    {
-        CVantroTreeCtrl* tree = pane->TreeCtrl();
-        ASSERT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::Rename));
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(VantroTest::PumpUntil([&] {
-            for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-            return editor != nullptr;
-        }, 10000)) << "no editor in the tree";
-        editor->selectAll();
-        QTest::keyClicks(editor, name);
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000));
-        Settle();
-    }
     // Clicks the File menu's title in the menu bar, then its entry that sends `id`.
     void ChooseInFileMenu(int id)
     {
@@ -166,7 +148,8 @@ TEST_P(ChartFollowsRename, TheChartKeepsItsBarsAndTheWorkspaceTheNewPath)
     QTreeWidgetItem* item = c.market ? ProductStoreItem(pane, ZQStoreMenu::Market, set.GetParent().GetName())
                                      : ProductStoreItem(pane, ZQStoreMenu::OHLCvs, set.GetName());
     ASSERT_NE(item, nullptr);
-    RenameInPane(pane, item, newName);
+    ASSERT_TRUE(RenameInPane(pane, item, ZQStoreCmd::Rename, newName));
+    Settle();
     ASSERT_EQ(Dovra_GetPath(set).toStdString(), newPath.toStdString()) << "the store renamed it";
 
     // The node follows; the window shows the same bars as before.

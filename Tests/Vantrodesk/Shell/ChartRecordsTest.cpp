@@ -209,16 +209,7 @@ protected:
         return chart->visibleRegion() == QRegion(chart->rect());
     }
     // The popup a right click at `at` shows, and its entry `id` chosen when enabled.
-    bool Choose(const QPoint& at, unsigned id)
-    {
-        QMenu* popup = RightClick(at);
-        QAction* entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
-        if (!entry || !entry->isEnabled())
-            return false;
-        entry->trigger();
-        Pump();
-        return true;
-    }
+    bool Choose(const QPoint& at, unsigned id) { return ChooseOffered(RightClick(at), int(id)); }
     // The entry `id` of the popup at `at` checked, chosen when it is not.
     bool TurnOn(const QPoint& at, unsigned id)
     {

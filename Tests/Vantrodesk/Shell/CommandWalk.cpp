@@ -135,8 +135,6 @@ const Idle kNothingToDo[] = {
     {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
     {.entry = ", offered once Copy was chosen",
      .why = "offered once Copy filled the clipboard: pastes back onto the object the settings just copied from it"},
-    {.entry = "Workspace Explorer popup 2: View OHLCvs Chart (",
-     .why = "brings the node's window forward: the walk's price chart is that node's, already open and active"},
 };
 
 } // namespace
@@ -377,8 +375,9 @@ QByteArray CommandWalk::Fingerprint()
     return bytes;
 }
 
-bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigger, bool current)
+bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigger, bool current, bool excusable)
 {
+    const char* const nothingToDo = excusable ? NothingToDo(name) : nullptr;
     // Web addresses stay with the recorded browser after a choice of the ribbon's toggle
     // sent them to page windows; the property window starts empty, so that a list it
     // shows is seen.
@@ -407,14 +406,14 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
             sinceFull.start();
             return Fingerprint() != before;
         },
-        current || NothingToDo(name) ? kMayShowNothingWaitMs : kEffectWaitMs);
+        current || nothingToDo ? kMayShowNothingWaitMs : kEffectWaitMs);
     ++chosen;
-    if (!current && !NothingToDo(name))
+    if (!current && !nothingToDo)
         ++judged;
     // An option chosen again that is the current one leaves things as they are.
     if (!changed && !current) {
-        if (const char* why = NothingToDo(name))
-            idle << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(why));
+        if (nothingToDo)
+            idle << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(nothingToDo));
         else
             dead << name;
     }
@@ -434,7 +433,7 @@ bool CommandWalk::WalkStep(const Step& step, QAction* action, QList<Step>& excus
     const bool current = inForce(step, action);
     if (step.reach)
         step.reach();
-    const bool changed = Choose(step.name, [&] { step.click(action); }, current);
+    const bool changed = Choose(step.name, [&] { step.click(action); }, current, step.excusable);
     if (!changed) {
         if (current)
             excused << step;
@@ -454,7 +453,7 @@ bool CommandWalk::WalkStep(const Step& step, QAction* action, QList<Step>& excus
         SCOPED_TRACE(name.toStdString());
         if (again.reach)
             again.reach();
-        if (Choose(name, [&] { again.click(a); }))
+        if (Choose(name, [&] { again.click(a); }, false, again.excusable))
             i = 0;
     }
     return true;
@@ -632,10 +631,13 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
             .offered = [&find, e] { return find(e.id, e.text); },
             .click = [](QAction* a) { a->trigger(); },
             .inForce = [&rules, id = e.id](QAction* a) { return IsOptionInForce(a) || (rules.current && rules.current(id, a)); },
+            .excusable = !(rules.alwaysJudged && rules.alwaysJudged(e.id)),
         };
         SCOPED_TRACE(step.name.toStdString());
         const bool changed = WalkStep(step, action, excused);
         chosenIds << e.id;
+        if (changed)
+            effectIds << e.id;
         walkedHere << e.id;
         ++n;
         if (changed || (rules.listAgainAfter && rules.listAgainAfter(e.id)))

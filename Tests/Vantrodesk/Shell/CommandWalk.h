@@ -76,6 +76,9 @@ struct WalkRules {
     std::function<bool(UINT id)> listAgainAfter;
     // The reason an entry of this popup is listed as without behaviour (null: served).
     std::function<const char*(UINT id)> unserved;
+    // Entries whose effect always shows here: judged whatever the walk's list of entries
+    // with nothing to do excuses by name (its excuses are written for other popups).
+    std::function<bool(UINT id)> alwaysJudged;
     // The popup offers something wherever the walk opens it: one none of whose entries
     // could be judged (every entry disabled) was not reached as the user reaches it.
     bool mustJudge = false;
@@ -120,7 +123,9 @@ protected:
     // Runs `trigger` and waits for the fingerprint to change; an entry that changes
     // nothing is recorded as dead under `name`. True when it had an effect.
     // `current`: the entry is the option in force, which may rightly change nothing.
-    bool Choose(const QString& name, const std::function<void()>& trigger, bool current = false);
+    // `excusable`: the walk's list of entries with nothing to do may excuse it by name.
+    bool Choose(const QString& name, const std::function<void()>& trigger, bool current = false,
+                bool excusable = true);
     // One entry of a walk, found again and chosen as the user does.
     struct Step {
         QString name;
@@ -128,6 +133,7 @@ protected:
         std::function<void()> reach;            // shows where the entry is, before the choice (may be null)
         std::function<void(QAction*)> click;    // chooses the entry offered
         std::function<bool(QAction*)> inForce;  // the option in force (default: a checked radio entry)
+        bool excusable = true;                  // see Choose
     };
     // Chooses the entry `action` of `step`. An option in force that changes nothing is
     // only excused for the moment and kept in `excused`: once a later choice had an
@@ -187,6 +193,8 @@ protected:
     int chosen = 0;
     // The commands of the popup entries chosen so far.
     QSet<UINT> chosenIds;
+    // The commands of the popup entries whose choice showed an effect so far.
+    QSet<UINT> effectIds;
     // Choices that were required to show an effect.
     int judged = 0;
     CancelEverything cancel;

@@ -73,14 +73,20 @@ TEST_F(WalkSamplePanes, WorkspaceExplorer)
     CWSChartsView* explorer = app->MainFrame()->WorkspaceWnd();
     CVantroTreeCtrl* tree = explorer->Tree();
     tree->expandAll();
+    // One item of each popup: the last of its kind, so that a price chart's View opens a
+    // window (the walk's open chart is the first).
     QMap<int, Qelpos> byPopup;
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if (!byPopup.contains(explorer->ContextPopupFor(*it)))
-            byPopup.insert(explorer->ContextPopupFor(*it), tree->GetItemQelpos(*it));
+        byPopup.insert(explorer->ContextPopupFor(*it), tree->GetItemQelpos(*it));
     ASSERT_GE(byPopup.size(), 4);
     int n = 0;
     WalkRules rules;
     rules.last = [](UINT id, const QString&) { return id == ID_WSCHARTS_REMOVE || id == ID_WSCHARTS_CUT; };
+    // Every entry here changes the workspace, the clipboard, the tree or the windows, or
+    // asks something: none is excused by the walk's list of entries with nothing to do
+    // (a Paste offered once Copy filled the clipboard adds a node here), but the check
+    // of a sound workspace.
+    rules.alwaysJudged = [](UINT id) { return id != ID_WSCHARTS_ASSERTVALID; };
     for (auto it = byPopup.constBegin(); it != byPopup.constEnd(); ++it) {
         const Qelpos position = it.value();
         auto open = [=]() -> QMenu* {
@@ -96,6 +102,23 @@ TEST_F(WalkSamplePanes, WorkspaceExplorer)
     }
     EXPECT_GT(n, 20);
     EXPECT_WALK_CLEAN();
+    // Every entry of the popups walked showed its effect somewhere: one never enabled
+    // where it applies, or never offered (a Paste after a Copy that put nothing on the
+    // clipboard), did nothing the user could see. Entries that never apply here are
+    // excepted, and so is the check of a sound workspace, and Defragment, which waits
+    // until no chart window of the workspace is open.
+    QSet<UINT> exempt{ID_WSCHARTS_ASSERTVALID, ID_WSCHARTS_DEFRAGMENT};
+    for (UINT id : kWSChartsNeverEnabled)
+        exempt << id;
+    for (UINT id : kWSChartsIgnored)
+        exempt << id;
+    QStringList without;
+    for (auto it = byPopup.constBegin(); it != byPopup.constEnd(); ++it)
+        for (QAction* a : Commands(VantroMenu_SubMenu(explorer->ContextMenu(), it.key())))
+            if (!exempt.contains(IdOf(a)) && !effectIds.contains(IdOf(a)))
+                without << QStringLiteral("popup %1: %2 (%3)").arg(it.key()).arg(a->text()).arg(IdOf(a));
+    without.removeDuplicates();
+    EXPECT_TRUE(without.isEmpty()) << "entries that never showed an effect:" << qPrintable(Lines(without));
 }
 
 class WalkNewPanes : public WalkPanes

@@ -285,12 +285,39 @@ bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, in
     const QPoint at = tree->visualItemRect(item).center();
     QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
     QApplication::sendEvent(tree->viewport(), &e);
-    QAction* entry = pane->LastPopup() ? VantroMenu_FindCommand(pane->LastPopup(), UINT(id)) : nullptr;
+    return ChooseOffered(pane->LastPopup(), id);
+}
+
+bool ShellFixture::ChooseOffered(QMenu* popup, int id)
+{
+    QAction* entry = popup ? VantroMenu_FindCommand(popup, UINT(id)) : nullptr;
     if (!entry || !entry->isEnabled())
         return false;
     entry->trigger();
     Pump();
     return true;
+}
+
+bool ShellFixture::RenameInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    if (!ChooseInPane(pane, item, id))
+        return false;
+    QLineEdit* editor = nullptr;
+    const bool shown = VantroTest::PumpUntil([&] {
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }, 10000);
+    if (!shown)
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const bool closed = VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000);
+    Pump();
+    return closed;
 }
 
 bool ShellFixture::ImportInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name,

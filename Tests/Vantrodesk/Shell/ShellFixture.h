@@ -19,6 +19,7 @@
 #include <vector>
 
 class QImage;
+class QMenu;
 class QTabBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -111,6 +112,13 @@ protected:
     // Right-clicks the item in the pane's tree and chooses the entry `id` of the
     // popup shown; false when the entry is not there or not enabled.
     bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
+    // Chooses the popup's entry `id` and lets it run; false when the entry is not there or
+    // not enabled.
+    bool ChooseOffered(QMenu* popup, int id);
+    // Chooses the pane's entry `id` (its Rename) on the item, types `name` over the label
+    // in the tree and presses Enter, as the user renames; false when the entry was not
+    // offered or the tree's editor did not show, or did not close.
+    bool RenameInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name);
     // Writes `lines` of "code,yyyymmdd,open,high,low,close,volume" to the file `name`
     // in the test folder and imports it into the item with the pane's entry `id`, the
     // importer's dialog answered with the file and "StockEasy - TXT" (ImportFile); false

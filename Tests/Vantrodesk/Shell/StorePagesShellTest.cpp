@@ -158,19 +158,7 @@ TEST_P(StorePages, ADataSetsPageFollowsItsImportAndGoesWithIt)
     EXPECT_EQ(page->GetPropListOwner(), static_cast<QelpeerTarget*>(pane));
 
     // Renamed with the pane's menu, the new name typed in the tree: the page names it.
-    CVantroTreeCtrl* tree = pane->TreeCtrl();
-    ASSERT_TRUE(ChooseInPane(pane, Item(pane, code), road.rename));
-    QLineEdit* editor = nullptr;
-    ASSERT_TRUE(VantroTest::PumpUntil([&] {
-        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        return editor != nullptr;
-    }, 10000));
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Renamed"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000));
+    ASSERT_TRUE(RenameInPane(pane, Item(pane, code), road.rename, QStringLiteral("Renamed")));
     ASSERT_EQ(set.GetName().toStdString(), "Renamed");
     EXPECT_TRUE(VantroTest::PumpUntil(
         [&] { return QString::fromStdString(PageValue(road.nameRow)).endsWith(QStringLiteral("Renamed")); }, 10000))
