@@ -8,6 +8,7 @@
 #include "VantroRibbonBar.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
+#include "WSOutput.h"
 #include "CQelpropertiesWnd.h"
 #include "CVantrodeskApp.h"
 #include "CWSChartsView.h"
@@ -42,6 +43,8 @@
 #include <QTabWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -135,6 +138,13 @@ constexpr VantroTemplate kRouteOrder[] = {VantroTemplate::PFigureChart, VantroTe
                                            VantroTemplate::FolioDivns, VantroTemplate::Script,
                                            VantroTemplate::Scan};
 
+// The window's own Save (a script's file), when it has one that is offered now.
+bool OwnSaveOffered(CVantroView* view)
+{
+    bool enabled = false, checked = false;
+    return view && view->OnUpdateCommand(ScriptCmd::FileSave, enabled, checked) && enabled;
+}
+
 } // namespace CMainFrame_detail
 
 using namespace CMainFrame_detail;
@@ -151,6 +161,8 @@ CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_wndOutput)
+        WS_SetOutputWriter({});
     if (m_ribbon)
         ChartViews_SetStatusHook(nullptr);
     if (qApp)
@@ -213,6 +225,11 @@ bool CMainFrame::OnCreate()
 
     BuildCommands();
     BuildRibbon();
+    // Ctrl+S saves wherever the focus is (a dock, a chart, a list); an editor that
+    // takes the key itself saves its own file, as Save would.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::ApplicationShortcut);
+    connect(save, &QShortcut::activated, this, [this] { OnCommand(ID_FILE_SAVE_WORKSPACE); });
 
     for (const char* indicator : {"CAP", "NUM", "SCRL"})
         statusBar()->addPermanentWidget(new QLabel(QString::fromLatin1(indicator), this));
@@ -247,6 +264,10 @@ void CMainFrame::CreateDockingWindows()
     m_wndOutput = new COutputWnd(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
     m_wndOutput->hide();
+    WS_SetOutputWriter([output = QPointer<COutputWnd>(m_wndOutput)](WSOutputList list, const QStringList& lines) {
+        if (output)
+            output->Append(int(list), lines);
+    });
 
     m_wndWorkspaceView = new CWSChartsView(*this, this);   // joins this hub itself
     m_wndWorkspaceView->setObjectName(QStringLiteral("WorkspaceView"));
@@ -284,7 +305,7 @@ void CMainFrame::BuildCommands()
         {ID_FILE_NEW_WORKSPACE, {[app] { app->OnFileNewWorkspace(); }, {}, {}}},
         {ID_FILE_OPEN_WORKSPACE, {[app] { app->OnFileOpenWorkspace(); }, {}, {}}},
         {ID_FILE_CLOSE_WORKSPACE, {[app] { app->OnFileCloseWorkspace(); }, workspaceOpen, {}}},
-        {ID_FILE_SAVE_WORKSPACE, {[app] { app->OnFileSaveWorkspace(); }, [app] { return app->IsWorkspaceModified(); }, {}}},
+        {ID_FILE_SAVE_WORKSPACE, {[this] { OnSave(); }, [this] { return SaveOffered(); }, {}}},
         {ID_FILE_SAVE_WORKSPACE_AS, {[app] { app->OnFileSaveWorkspaceAs(); }, workspaceOpen, {}}},
         {ID_FILE_SAVEALL, {[app] { app->OnFileSaveAll(); }, {}, {}}},
         {ID_APP_EXIT, {[app] { app->OnAppExit(); }, {}, {}}},
@@ -810,6 +831,13 @@ void CMainFrame::UpdateCommandUI()
         if (const QString text = view ? view->CommandText(id) : QString(); !text.isEmpty())
             action->setText(text);
     }
+    // Save names what it saves: the active window's own file, or the workspace.
+    if (QAction* save = m_actions.value(ID_FILE_SAVE_WORKSPACE)) {
+        CVantroView* view = ActiveView();
+        const QString own = OwnSaveOffered(view) ? view->CommandText(ScriptCmd::FileSave) : QString();
+        save->setText((own.isEmpty() ? QStringLiteral("&Save") : own) + QStringLiteral("\t")
+                      + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
+    }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {
         const QString domain = Vantro_IsWebAddress(m_newsURL[n - 1]) ? CLParser_ExtractDomain(m_newsURL[n - 1]) : QString();
@@ -873,6 +901,28 @@ VantroMgr* CMainFrame::WorkspaceMgr() const
     return m_app.m_pWorkspaceMgr;
 }
 
+bool CMainFrame::SaveOffered() const
+{
+    CVantroView* view = ActiveView();
+    return OwnSaveOffered(view) || m_app.IsWorkspaceModified() || (view && view->HoldsWorkspaceChanges());
+}
+
+void CMainFrame::OnSave()
+{
+    CVantroView* view = ActiveView();
+    if (OwnSaveOffered(view))
+        view->OnCommand(ScriptCmd::FileSave);
+    else
+        m_app.OnFileSaveWorkspace();
+}
+
+void CMainFrame::OnWorkspaceSaved()
+{
+    for (CVantroView* view : Views())
+        view->WorkspaceSaved();
+    UpdateTitle();
+}
+
 bool CMainFrame::SaveWorkspace(bool compact)
 {
     VantroMgr* ws = m_app.m_pWorkspaceMgr;
@@ -884,7 +934,7 @@ bool CMainFrame::SaveWorkspace(bool compact)
             last->Cancel();
         return false;
     }
-    UpdateTitle();
+    OnWorkspaceSaved();
     return true;
 }
 
