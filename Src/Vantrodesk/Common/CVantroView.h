@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QTableView;
 class QWidget;
 
 class CVantroView
@@ -44,6 +45,9 @@ public:
     virtual bool HoldsWorkspaceChanges() const { return false; }
     // The workspace file was written: the changes the window kept there are saved.
     virtual void WorkspaceSaved() {}
+    // The list a list window prints (every row, over as many pages as they need);
+    // null: the window prints its picture.
+    virtual QTableView* PrintedList() const { return nullptr; }
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

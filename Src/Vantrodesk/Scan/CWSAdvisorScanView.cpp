@@ -1028,3 +1028,8 @@ QWidget* Scan_OpenScanView(VantroMgr* workspace, const QString& path)
         return nullptr;
     return view.release();
 }
+
+QTableView* CWSAdvisorScanView::PrintedList() const
+{
+    return m_list;
+}

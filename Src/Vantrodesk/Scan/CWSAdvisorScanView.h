@@ -79,6 +79,7 @@ public:
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
     bool HoldsWorkspaceChanges() const override { return m_doc.IsModified(); }
+    QTableView* PrintedList() const override;
     void WorkspaceSaved() override { m_doc.SetModifiedFlag(false); }
     bool OnCommandEdit(int id, const QString& text) override;
     QWidget* Widget() override { return this; }
