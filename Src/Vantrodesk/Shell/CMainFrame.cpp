@@ -295,6 +295,10 @@ void CMainFrame::CreateDockingWindows()
         CVantroView* view = ActiveViewOf(VantroTemplate(kind));
         return view ? view->Widget() : nullptr;
     };
+    m_panes->CurrentViewOf = [this]() -> QObject* {
+        CVantroView* view = ActiveView();
+        return view ? view->Widget() : nullptr;
+    };
 }
 
 void CMainFrame::BuildCommands()

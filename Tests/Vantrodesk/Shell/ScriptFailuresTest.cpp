@@ -25,7 +25,7 @@
 namespace ScriptFailuresTest {
 using namespace CommandWalkTest;
 
-enum class Road { RunLocal, RunGlobal, ScanStep };
+enum class Road { RunLocal, RunGlobal, ScanStep, RunLocalBesideAPointAndFigureChart };
 
 struct FailureCase
 {
@@ -52,7 +52,11 @@ struct RoadCase
     Road road;
 };
 
-const RoadCase kRoads[] = {{"RunLocal", Road::RunLocal}, {"RunGlobal", Road::RunGlobal}, {"ScanStep", Road::ScanStep}};
+const RoadCase kRoads[] = {{"RunLocal", Road::RunLocal},
+                           {"RunGlobal", Road::RunGlobal},
+                           {"ScanStep", Road::ScanStep},
+                           // a point-and-figure chart open too: the run is the price chart's alone
+                           {"RunLocalBesideAPointAndFigureChart", Road::RunLocalBesideAPointAndFigureChart}};
 
 class ScriptFailures : public CommandWalk, public ::testing::WithParamInterface<std::tuple<RoadCase, FailureCase>>
 {
@@ -101,6 +105,8 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
         ASSERT_NE(scanView, nullptr);
         Activate(scanView);
     } else {
+        if (road.road == Road::RunLocalBesideAPointAndFigureChart)
+            ASSERT_NE(OpenPFigure(), nullptr);
         Activate(price);
     }
     CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
@@ -115,7 +121,8 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
         SCOPED_TRACE(run);
         capture->Clear();
         switch (road.road) {
-        case Road::RunLocal: ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunLocal); break;
+        case Road::RunLocal:
+        case Road::RunLocalBesideAPointAndFigureChart: ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunLocal); break;
         case Road::RunGlobal: ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunGlobal); break;
         case Road::ScanStep:
             ASSERT_TRUE(VantroTest::PumpUntil([&] { return RibbonOffers(ScanCmd::Step); }, 30000));
