@@ -93,17 +93,8 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
     ExpertAdvisor_SetTimeLimit(failure.timeLimitMs);
     CWSAdvisorScanView* scanView = nullptr;
     if (scan) {
-        CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
-        const QList<QTreeWidgetItem*> found = explorer->findItems(WSAdvisorSample::ScanNode, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(found.size(), 1);
-        explorer->scrollToItem(found.front());
-        const QPoint at = explorer->visualItemRect(found.front()).center();
-        QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(explorer->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Scan)) != nullptr; }, 10000));
-        scanView = qobject_cast<CWSAdvisorScanView*>(ViewOf(int(VantroTemplate::Scan)));
+        scanView = OpenScanWindow(WSAdvisorSample::ScanNode);
         ASSERT_NE(scanView, nullptr);
-        Activate(scanView);
     } else {
         if (road.road == Road::RunLocalBesideAPointAndFigureChart)
             ASSERT_NE(OpenPFigure(), nullptr);
