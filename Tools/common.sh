@@ -4,7 +4,7 @@
 VANTRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 VANTRO_PACKAGES=(cmake ninja-build g++ pkg-config ccache git
-  qt6-base-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-pdf-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3.11-dev python3-numpy
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql

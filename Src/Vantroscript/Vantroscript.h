@@ -54,8 +54,8 @@
 // returns when the run has ended; the calling thread's events are handled meanwhile
 // (a local event loop), so the caller must expect its own windows to change under it.
 // 1 when the text ran to its end (or called sys.exit with 0 or None), 0 otherwise; a
-// failure is reported to the user at once, with the traceback's last lines as advice
-// (the whole traceback goes to stderr). Views use ExpertAdvisor_Start instead.
+// failure is reported to the user at once, naming the line where the script failed
+// and why (the whole traceback goes to stderr). Views use ExpertAdvisor_Start instead.
 VANTROSCRIPT_API int ExpertAdvisor_RunScript(void* stack, const char* scriptText);
 
 // The same run for one data set of a scan; a failure is kept as the thread's last
@@ -88,7 +88,9 @@ struct ExpertAdvisorEnd
 {
     bool succeeded = false;              // ran to its end and was not stopped
     bool stopped = false;                // stopped by its time limit or on request
-    std::optional<Qelpevent> failure;    // why it did not succeed
+    std::optional<Qelpevent> failure;    // why it did not succeed: the script's file, the line
+                                         // and the exception (the message), that line's text (advice)
+    QString trace;                       // the whole traceback of a failure (empty otherwise)
 };
 
 enum class ExpertAdvisorKind { Chart, Scan };
@@ -98,9 +100,12 @@ enum class ExpertAdvisorKind { Chart, Scan };
 // ended, unless `context` (may be null) was deleted before; it may start the next
 // run. Returns false, with the refusal kept as the thread's last error event, when a
 // run is already in progress or there is no application object. User-interface
-// thread only (the thread whose event loop hands the chart calls).
+// thread only (the thread whose event loop hands the chart calls). `fileName` is the
+// script's file: its tracebacks and failures name it (empty: "<script>"); the text
+// run is always `text`, never the file.
 VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& text, ExpertAdvisorKind kind,
-                                          QObject* context, std::function<void(const ExpertAdvisorEnd&)> done);
+                                          QObject* context, std::function<void(const ExpertAdvisorEnd&)> done,
+                                          const QString& fileName = QString());
 
 // A run is in progress (started and not yet announced as ended).
 VANTROSCRIPT_CXX bool ExpertAdvisor_IsRunning();

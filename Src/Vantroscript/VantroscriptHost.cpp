@@ -73,6 +73,7 @@ int stopSignal()
 struct Run
 {
     std::string text;
+    std::string fileName;   // the script's file, as its tracebacks name it ("<script>": none given)
     QString report;
     int stackHandle = 0;
     GraphCStack* stack = nullptr;   // compared, never followed, until the handle finds it alive
@@ -251,6 +252,7 @@ private:
 // The stop signal's Python handler, on the script thread: raises the stop exception
 // while the running script is to stop, and does nothing otherwise (a late signal).
 PyObject* stopHandler(PyObject*, PyObject*);
+QString pyText(PyObject* object);
 PyMethodDef kStopHandler = {"_vantroscript_stop", stopHandler, METH_VARARGS, nullptr};
 
 // The interpreter, started on the script thread at the first run and never shut down.
@@ -304,6 +306,7 @@ public:
         PyErr_Clear();
         refuseFork();
         m_compile = makeCompiler();
+        m_where = makeWhere();
         m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
     }
 
@@ -394,15 +397,93 @@ public:
         return compiler;
     }
 
-    // GIL held. Borrowed code object, or null with an exception set (syntax error).
-    PyObject* Compiled(const char* text)
+    // Where an exception arose, for the user: (file, line, the line's text, "Type:
+    // message"), from the innermost frame of its traceback, or from a syntax error's
+    // own place. The run's text is put where tracebacks read source lines, so they
+    // show the lines that ran even when the file has changed since.
+    static PyObject* makeWhere()
     {
-        auto it = m_codeCache.find(text);
+        static const char kWhere[] =
+            "def _vantro_where():\n"
+            "    import traceback, linecache\n"
+            "    def remember(filename, text):\n"
+            "        linecache.cache[filename] = (len(text), None, text.splitlines(True), filename)\n"
+            "    def where(etype, value, tb):\n"
+            "        what = ''.join(traceback.format_exception_only(etype, value)).strip().splitlines()\n"
+            "        what = what[-1] if what else etype.__name__\n"
+            "        if isinstance(value, SyntaxError):\n"
+            "            return (value.filename or '', value.lineno or 0, (value.text or '').strip(), what)\n"
+            "        frames = traceback.extract_tb(tb)\n"
+            "        if not frames:\n"
+            "            return ('', 0, '', what)\n"
+            "        last = frames[-1]\n"
+            "        return (last.filename or '', last.lineno or 0, (last.line or '').strip(), what)\n"
+            "    return remember, where\n";
+        PyObject* space = PyDict_New();
+        PyObject* pair = nullptr;
+        if (space && PyDict_SetItemString(space, "__builtins__", PyEval_GetBuiltins()) == 0) {
+            if (PyObject* r = PyRun_String(kWhere, Py_file_input, space, space)) {
+                Py_DECREF(r);
+                if (PyObject* make = PyDict_GetItemString(space, "_vantro_where"))   // borrowed
+                    pair = PyObject_CallNoArgs(make);
+            }
+        }
+        if (!pair || !PyTuple_Check(pair) || PyTuple_Size(pair) != 2) {
+            std::fputs("Vantroscript: failures are reported without their place in the script\n", stderr);
+            PyErr_Print();
+            Py_XDECREF(pair);
+            pair = nullptr;
+        }
+        Py_XDECREF(space);
+        PyErr_Clear();
+        return pair;
+    }
+
+    // GIL held: the run's text is the source tracebacks show for its file.
+    void RememberText(const Run& run)
+    {
+        if (!m_where)
+            return;
+        if (PyObject* r = PyObject_CallFunction(PyTuple_GetItem(m_where, 0), "ss", run.fileName.c_str(), run.text.c_str()))
+            Py_DECREF(r);
+        PyErr_Clear();
+    }
+
+    // GIL held: where the exception arose; nothing when it cannot be told.
+    struct Where {
+        QString file;
+        int line = 0;
+        QString source;
+        QString what;
+    };
+    std::optional<Where> WhereOf(PyObject* type, PyObject* value, PyObject* traceback)
+    {
+        if (!m_where || !type)
+            return std::nullopt;
+        std::optional<Where> where;
+        if (PyObject* r = PyObject_CallFunctionObjArgs(PyTuple_GetItem(m_where, 1), type, value ? value : Py_None,
+                                                       traceback ? traceback : Py_None, nullptr)) {
+            if (PyTuple_Check(r) && PyTuple_Size(r) == 4) {
+                where = Where{pyText(PyTuple_GetItem(r, 0)), int(PyLong_AsLong(PyTuple_GetItem(r, 1))),
+                              pyText(PyTuple_GetItem(r, 2)), pyText(PyTuple_GetItem(r, 3))};
+            }
+            Py_DECREF(r);
+        }
+        PyErr_Clear();
+        return where;
+    }
+
+    // GIL held. Borrowed code object, or null with an exception set (syntax error).
+    // `fileName` names the text in its tracebacks.
+    PyObject* Compiled(const char* text, const char* fileName)
+    {
+        const std::string key = std::string(fileName) + '\0' + text;
+        auto it = m_codeCache.find(key);
         if (it != m_codeCache.end())
             return it->second;
         PyObject* code = nullptr;
         if (m_compile) {
-            code = PyObject_CallFunction(m_compile, "ys", text, "<script>");
+            code = PyObject_CallFunction(m_compile, "ys", text, fileName);
             if (!code || !PyCode_Check(code)) {
                 Py_XDECREF(code);
                 code = nullptr;
@@ -410,7 +491,7 @@ public:
             }
         }
         if (!code)
-            code = Py_CompileString(text, "<script>", Py_file_input);
+            code = Py_CompileString(text, fileName, Py_file_input);
         if (!code)
             return nullptr;
         if (m_codeCache.size() >= 64) {
@@ -418,7 +499,7 @@ public:
                 Py_DECREF(value);
             m_codeCache.clear();
         }
-        m_codeCache.emplace(text, code);
+        m_codeCache.emplace(key, code);
         return code;
     }
 
@@ -432,6 +513,7 @@ private:
     PyObject* m_stopException = nullptr;
     PyObject* m_formatException = nullptr;
     PyObject* m_compile = nullptr;   // see makeCompiler; null: the plain compile only
+    PyObject* m_where = nullptr;     // see makeWhere; null: failures without their place
     Watchdog* m_watchdog = nullptr;
     std::unordered_map<std::string, PyObject*> m_codeCache;
 };
@@ -472,10 +554,12 @@ void flushStream(const char* name)
     PyErr_Clear();
 }
 
-// GIL held. Describes why the run failed: the exception that is set (its traceback goes
-// to stderr), or the stop when the run was stopped, whatever the script did after.
-// Nothing when the script ended with sys.exit(0 or None) and was not stopped.
-std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped)
+// GIL held. Describes why the run failed: the exception that is set, or the stop when
+// the run was stopped, whatever the script did after. The message names the script's
+// file and the line where it failed, with the exception; the advice shows that line.
+// The whole traceback goes to `trace` and to stderr. Nothing when the script ended
+// with sys.exit(0 or None) and was not stopped.
+std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped, QString& trace)
 {
     // The fetched exception, released on every way out.
     struct Fetched
@@ -504,7 +588,7 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped)
         (!exitCode || exitCode == Py_None || (PyLong_Check(exitCode) && PyLong_AsLong(exitCode) == 0)))
         return std::nullopt;
 
-    QString trace;
+    trace.clear();
     if (interp.FormatException() && type) {
         if (PyObject* lines = PyObject_CallFunctionObjArgs(interp.FormatException(), type, value ? value : Py_None,
                                                            traceback ? traceback : Py_None, nullptr)) {
@@ -520,6 +604,16 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped)
     std::fputs(trace.toUtf8().constData(), stderr);
     std::fflush(stderr);
 
+    // The script's file ("" when the run was given none), and where it failed: "line 6"
+    // of the script itself, or "line 3 of [other file]" in a module it imported.
+    const QString script = run.fileName == "<script>" ? QString() : QString::fromStdString(run.fileName);
+    const std::optional<Interpreter::Where> where = interp.WhereOf(type, value, traceback);
+    QString place;
+    if (where && where->line > 0)
+        place = where->file == QString::fromStdString(run.fileName)
+                    ? QStringLiteral("line %1").arg(where->line)
+                    : QStringLiteral("line %1 of [%2]").arg(where->line).arg(where->file);
+    const QString named = script.isEmpty() ? QStringLiteral("Script") : QStringLiteral("Script [%1]").arg(script);
     Qelpevent ev = Qelpevent::MakeEvent(1).Module_(run.report);
     if (stopped == StoppedByRequest) {
         ev.Message(QStringLiteral("Script stopped on request"));
@@ -528,17 +622,18 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped)
     } else if (exited) {
         ev.Message(QStringLiteral("Script called sys.exit(%1)").arg(pyText(exitCode)));
     } else {
-        ev.Message(QStringLiteral("PyRun_SimpleString() failed"))
-            .Advice(QStringLiteral("Refer Tickmoor Diagnostic Console for further details"))
-            .Advice(QStringLiteral("Activate via [Home] ribbon bar tab >> Console Window check box"))
-            .HResult(-1, nullptr);
+        ev.Message(place.isEmpty() ? named + QStringLiteral(" failed") : QStringLiteral("%1 failed at %2").arg(named, place));
+        ev.Message(where && !where->what.isEmpty() ? where->what : trace.trimmed().section(QLatin1Char('\n'), -1));
+        ev.HResult(-1, nullptr);
     }
-    // The traceback's last lines (the failing line and the exception) as advice.
-    QStringList lines = trace.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeAll(QStringLiteral("Traceback (most recent call last):"));
-    const qsizetype from = std::max<qsizetype>(0, lines.size() - 3);
-    for (qsizetype i = from; i < lines.size(); ++i)
-        ev.Advice(lines[i].trimmed());
+    // A stop or an exit says where the script was; every failure shows that line.
+    if (stopped != NotStopped || exited)
+        ev.Advice(place.isEmpty() ? named : QStringLiteral("%1 was at %2").arg(named, place));
+    if (where && where->line > 0 && !where->source.isEmpty())
+        ev.Advice(QStringLiteral("%1: %2").arg(where->line).arg(where->source));
+    ev.Advice(QStringLiteral("The whole traceback is in the Output pane and on the Tickmoor Diagnostic Console"));
+    if (!script.isEmpty())
+        ev.SetFParam(QStringLiteral("strScriptPath"), script);
     return ev;
 }
 
@@ -547,11 +642,13 @@ void execute(Run& run)
 {
     Interpreter& interp = Interpreter::Get();
     std::optional<Qelpevent> failure;
-    PyObject* code = interp.Compiled(run.text.c_str());
+    QString trace;
+    interp.RememberText(run);
+    PyObject* code = interp.Compiled(run.text.c_str(), run.fileName.c_str());
     if (!code) {
-        failure = describeFailure(run, NotStopped);
+        failure = describeFailure(run, NotStopped, trace);
     } else if (run.stopped != NotStopped) {
-        failure = describeFailure(run, StopReason(run.stopped.load()));   // stopped before it began
+        failure = describeFailure(run, StopReason(run.stopped.load()), trace);   // stopped before it began
     } else {
         PyObject* globals = PyDict_New();
         PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
@@ -575,7 +672,7 @@ void execute(Run& run)
         if (result)
             Py_DECREF(result);
         if (!result || stopped != NotStopped)
-            failure = describeFailure(run, stopped);
+            failure = describeFailure(run, stopped, trace);
         // Functions and classes of the script refer to the namespace: clear it so
         // that the cycle is gone with the run.
         PyDict_Clear(globals);
@@ -587,6 +684,7 @@ void execute(Run& run)
     run.end.succeeded = !failure;
     run.end.stopped = run.stopped != NotStopped && failure;
     run.end.failure = std::move(failure);
+    run.end.trace = trace;
 }
 
 // User-interface thread: announces the end of a run.
@@ -943,7 +1041,8 @@ VANTROSCRIPT_API int ExpertAdvisor_RunScan(void* stack, const char* scriptText)
 }
 
 VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& text, ExpertAdvisorKind kind,
-                                          QObject* context, std::function<void(const ExpertAdvisorEnd&)> done)
+                                          QObject* context, std::function<void(const ExpertAdvisorEnd&)> done,
+                                          const QString& fileName)
 {
     using namespace VantroscriptHost_detail;
     const QString report = QString::fromLatin1(kind == ExpertAdvisorKind::Scan ? "ExpertAdvisor_RunScan"
@@ -961,6 +1060,7 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
         g_run = run;
     }
     run->text = text.toStdString();
+    run->fileName = fileName.isEmpty() ? std::string("<script>") : fileName.toStdString();
     run->report = report;
     run->stack = &stack;
     run->stackHandle = stack.GetHandle();

@@ -42,7 +42,8 @@ struct FailureCase
 {
     const char* name;
     const char* script;
-    const char* lastAdvice;   // the traceback's last line
+    const char* message;   // where it failed, then the exception as the traceback's last line says it
+    const char* line;      // the failing line as the advice shows it
 };
 
 class RunFailure : public ScriptTest, public ::testing::WithParamInterface<FailureCase>
@@ -70,19 +71,22 @@ TEST_P(RunFailure, ReportedByScriptKeptByScan)
             event = reports.Events()[0];
         }
         EXPECT_EQ(event.GetModule(), scan ? "ExpertAdvisor_RunScan" : "ExpertAdvisor_RunScript");
-        EXPECT_EQ(event.GetMessage(), "PyRun_SimpleString() failed");
-        ASSERT_GE(event.GetAdvice().size(), 3);
-        EXPECT_EQ(event.GetAdvice()[0], "Refer Tickmoor Diagnostic Console for further details");
-        EXPECT_EQ(event.GetAdvice()[1], "Activate via [Home] ribbon bar tab >> Console Window check box");
-        EXPECT_EQ(event.GetAdvice().back(), c.lastAdvice);
+        EXPECT_EQ(event.GetMessage(), c.message);
+        ASSERT_EQ(event.GetAdvice().size(), 2);
+        EXPECT_EQ(event.GetAdvice()[0], c.line);
+        EXPECT_EQ(event.GetAdvice()[1], "The whole traceback is in the Output pane and on the Tickmoor Diagnostic Console");
         EXPECT_EQ(event.GetHResult(), -1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RunFailure,
-                         ::testing::Values(FailureCase{"SyntaxError", "x = (1,\n", "SyntaxError: '(' was never closed"},
+                         ::testing::Values(FailureCase{"SyntaxError", "x = (1,\n",
+                                                       "Script failed at line 1\nSyntaxError: '(' was never closed", "1: x = (1,"},
                                            FailureCase{"UncaughtException", "x = 1\nraise KeyError('gone')\n",
-                                                       "KeyError: 'gone'"}),
+                                                       "Script failed at line 2\nKeyError: 'gone'", "2: raise KeyError('gone')"},
+                                           FailureCase{"InAFunctionItCalls", "def f(n):\n    return 10 // n\nx = f(0)\n",
+                                                       "Script failed at line 2\nZeroDivisionError: integer division or modulo by zero",
+                                                       "2: return 10 // n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptTest, ScriptVariablesEndWithTheRunStackVariablesStay)
@@ -261,10 +265,8 @@ TEST_F(ScriptTest, DocstringFutureImportsAndLineNumbersStay)
     QelpeventCapture reports;
     EXPECT_EQ(ExpertAdvisor_RunScript(&Stack(), "x = 1\n\n\ny = undefined_name + x\n"), 0);
     ASSERT_EQ(reports.Count(), 1u);
-    const QStringList advice = reports.Events()[0].GetAdvice();
-    ASSERT_GE(advice.size(), 2);
-    EXPECT_EQ(advice[advice.size() - 2], "File \"<script>\", line 4, in <module>");
-    EXPECT_EQ(advice.back(), "NameError: name 'undefined_name' is not defined");
+    EXPECT_EQ(reports.Events()[0].GetMessage(), "Script failed at line 4\nNameError: name 'undefined_name' is not defined");
+    EXPECT_EQ(reports.Events()[0].GetAdvice().value(0), "4: y = undefined_name + x");
 }
 
 TEST(ScriptHost, LinksDebiansLibpython)

@@ -79,6 +79,8 @@ public:
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     // The link buttons' texts: the link's site, or the button's fallback name.
     QString CommandText(int id) const override;
+    bool HoldsWorkspaceChanges() const override { return m_doc.IsModified(); }
+    void WorkspaceSaved() override { m_doc.SetModifiedFlag(false); }
     // The link buttons' tips: the address, or its refusal by the web check.
     bool CommandTip(int id, QString& tip) const override;
     QWidget* Widget() override { return this; }

@@ -4,6 +4,7 @@
 #include "Vantroscript.h"
 #include "VantrodeskCodes.h"
 #include "WSScriptMaps.h"
+#include "WSOutput.h"
 #include "WSWorkspace.h"
 
 #include "Controls/GraphCStack.h"
@@ -75,12 +76,14 @@ bool ChartScriptRuns::start(const QString& file, const QString& module)
     });
 }
 
-bool ChartScriptRuns::launch(const QString&)
+bool ChartScriptRuns::launch(const QString& module)
 {
     m_quiet = true;
+    const bool userRun = !module.isEmpty();
     const bool started = ExpertAdvisor_Start(m_stack, m_text, ExpertAdvisorKind::Chart, m_context.data(),
-                                             [this](const ExpertAdvisorEnd& end) {
+                                             [this, userRun](const ExpertAdvisorEnd& end) {
                                                  m_running = false;
+                                                 reportEnd(end, userRun);
                                                  ++m_runs;
                                                  m_stack.r_Instance() = m_runs;
                                                  m_stack.DSeriesEoD(QStringLiteral("CTA"), 1);
@@ -90,9 +93,23 @@ bool ChartScriptRuns::launch(const QString&)
                                                      m_rerunPending = false;
                                                      ReRun();
                                                  }
-                                             });
+                                             },
+                                             m_current);
     m_running = started;
     return started;
+}
+
+void ChartScriptRuns::reportEnd(const ExpertAdvisorEnd& end, bool userRun)
+{
+    const bool stopAsked = std::exchange(m_stopAsked, false);
+    const bool failedBefore = std::exchange(m_failed, !end.succeeded);
+    if (end.succeeded || !end.failure)
+        return;
+    // Every failure is written out; the user is told at once of a run they started
+    // and of the first failure of the re-runs that follow it, never of a stop they asked for.
+    WS_OutputScriptFailure(*end.failure, end.trace);
+    if (!stopAsked && (userRun || !failedBefore))
+        end.failure->Cancel();
 }
 
 bool ChartScriptRuns::ReRun()
@@ -145,8 +162,10 @@ void ChartScriptRuns::AfterPaint()
 void ChartScriptRuns::Cancel()
 {
     m_recalcPending = false;
-    if (m_running)
+    if (m_running) {
+        m_stopAsked = true;
         ExpertAdvisor_Interrupt();
+    }
     m_text.clear();
     m_loaded = false;
     m_rerunPending = false;

@@ -10,7 +10,10 @@
 //
 // Runs go through the script thread (ExpertAdvisor_Start); a run asked for while
 // one is in progress waits for nothing: it is refused by the bridge, or for a
-// re-run, remembered and done at the end.
+// re-run, remembered and done at the end. A run that fails is written to the
+// output pane (where the script failed and why, and its traceback) and reported
+// to the user at once when the user started it, or when it is the first failure
+// among the automatic re-runs; a stop the user asked for (Cancel) is only written.
 //
 // Ownership: the view owns this and the stack; the stack must outlive it.
 // Threads: user-interface thread. "No value": empty paths, no text loaded.
@@ -107,7 +110,9 @@ public:
 
 private:
     bool start(const QString& file, const QString& module);
+    // `module`: the user's command that starts the run; empty for a re-run.
     bool launch(const QString& module);
+    void reportEnd(const ExpertAdvisorEnd& end, bool userRun);
 
     GraphCStack& m_stack;
     QPointer<QObject> m_context;
@@ -120,5 +125,7 @@ private:
     bool m_rerunPending = false;
     bool m_recalcPending = false;
     bool m_quiet = false;   // from a run's start until its own recalculations are served
+    bool m_stopAsked = false;   // Cancel stopped the run in progress
+    bool m_failed = false;      // the last run failed
     int m_runs = 0;
 };

@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QTableView;
 class QWidget;
 
 class CVantroView
@@ -38,6 +39,15 @@ public:
     virtual QList<QPair<int, QString>> CommandMenu(int /*id*/) const { return {}; }
     // Escape pressed anywhere in the main window; true when the view used it.
     virtual bool OnEscape() { return false; }
+    // Unsaved changes the window keeps in the workspace file (a chart's or a scan's
+    // "*"): Save writes the workspace for them. A window with a file of its own (the
+    // script editor) answers Save (ScriptCmd::FileSave) itself instead.
+    virtual bool HoldsWorkspaceChanges() const { return false; }
+    // The workspace file was written: the changes the window kept there are saved.
+    virtual void WorkspaceSaved() {}
+    // The list a list window prints (every row, over as many pages as they need);
+    // null: the window prints its picture.
+    virtual QTableView* PrintedList() const { return nullptr; }
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

@@ -455,9 +455,16 @@ void CWSEAdvisorView::PostRun(UINT message)
     const DovraField node = SelectedNode();
     if (!EA_IsScript(node, EA_ChartPatterns()))
         return;
+    // One run per command, on one chart: the chart window in front, else the last
+    // activated price chart, else point-and-figure chart. A second view's run would
+    // only be refused while the first one runs.
+    QObject* target = nullptr;
+    QObject* current = Host() ? Host()->CurrentView() : nullptr;
     for (VantroTemplate kind : {VantroTemplate::PriceChart, VantroTemplate::PFigureChart})
-        if (QObject* view = ActiveChartView(int(kind)))
-            Vantro_PostMessage(view, message, WPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)), LPARAM(node.GetQelpos()));
+        if (QObject* view = ActiveChartView(int(kind)); view && (!target || view == current))
+            target = view;
+    if (target)
+        Vantro_PostMessage(target, message, WPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)), LPARAM(node.GetQelpos()));
 }
 
 void CWSEAdvisorView::OnCopy()

@@ -6,7 +6,8 @@
 //
 // Who runs what: the pane runs nothing itself. Run LOCAL/GLOBAL post
 // WM_APP_EALOCALSCRIPT/WM_APP_EAGLOBALSCRIPT (wParam the store manager, lParam
-// the script's position) to the active price and point-and-figure views, Set
+// the script's position) to one chart view: the active document window when it is
+// a chart, else the last activated price view, else point-and-figure view; Set
 // Scan Script posts WM_APP_SETSCANSCRIPT to the active scan view, a drag carries
 // the script's map path (ScriptDrop formats); the views resolve the path in the
 // attached maps and apply the mapped-script rule before anything runs. A double

@@ -59,6 +59,7 @@ public:
     VantroTemplate Kind() const override { return m_kind; }
     bool Shows(WPARAM wParam, LPARAM lParam) const override;
     QWidget* Widget() override { return this; }
+    QTableView* PrintedList() const override { return m_list; }
 
     QTableView* List() const { return m_list; }
     VantroMgr* Mgr() const { return m_mgr; }

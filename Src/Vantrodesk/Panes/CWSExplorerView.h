@@ -91,6 +91,8 @@ public:
         (void)templateKind;
         return nullptr;
     }
+    // The view of the active document window (null: none).
+    virtual QObject* CurrentView() const { return nullptr; }
 };
 
 class CWSExplorerView;

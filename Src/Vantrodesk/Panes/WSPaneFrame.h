@@ -45,8 +45,10 @@ public:
     VantroMgr* Workspace() const override { return m_workspace ? m_workspace() : nullptr; }
     QObject* FrameWindow() const override;
     QObject* ActiveView(int templateKind) const override { return ActiveViewOf ? ActiveViewOf(templateKind) : nullptr; }
+    QObject* CurrentView() const override { return CurrentViewOf ? CurrentViewOf() : nullptr; }
     // The frame's record of the last activated view of a kind (set by the frame).
     std::function<QObject*(int templateKind)> ActiveViewOf;
+    std::function<QObject*()> CurrentViewOf;
 
     // ---- one kind (by list item)
     // The first free slot's new pane, or null (limit reached, window not made,

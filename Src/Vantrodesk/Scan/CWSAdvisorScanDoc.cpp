@@ -231,7 +231,7 @@ void CWSAdvisorScanDoc::AttachNewScanScript(const QString& scriptPath)
     attrs.DeclareItem(kFileKey, DovraData(m_scriptFile), 1);
 }
 
-QByteArray CWSAdvisorScanDoc::LoadScanScript() const
+QByteArray CWSAdvisorScanDoc::LoadScanScript(QString* file) const
 {
     auto refuse = [&](const QString& why) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
@@ -256,6 +256,8 @@ QByteArray CWSAdvisorScanDoc::LoadScanScript() const
     const std::optional<QByteArray> text = Vantro_ReadRegular(found->file, kScriptLimit, unread);
     if (!text)
         refuse(QStringLiteral("Scan script [%1] cannot be read: %2").arg(found->file, unread));
+    if (file)
+        *file = found->file;
     return *text;
 }
 

@@ -60,7 +60,7 @@ public:
     // The scan script's text for a run: "EAdvisorScan" is resolved in the attached
     // maps again (the stored "EAdvisorFile" is only shown), the file must pass the
     // mapped-script rule and hold at most 200000 bytes. Raises when refused.
-    QByteArray LoadScanScript() const;
+    QByteArray LoadScanScript(QString* file = nullptr) const;   // `file`: the file read
     QString ScanScriptPath() const { return m_scriptPath; }
     QString ScanScriptFile() const { return m_scriptFile; }
 

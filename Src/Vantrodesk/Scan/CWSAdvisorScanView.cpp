@@ -1,4 +1,5 @@
 #include "CWSAdvisorScanView.h"
+#include "WSOutput.h"
 #include "CustomScanDateDlg.h"
 
 #include "ChartFactory.h"
@@ -463,7 +464,7 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
         // The script is read before the walk moves on, so a script that cannot be
         // read takes no data set from the walk.
         if (m_script.isEmpty()) {
-            m_script = m_doc.LoadScanScript();
+            m_script = m_doc.LoadScanScript(&m_scriptFile);
             m_stack->r_Instance() = 0;
             m_runCount = 0;
             m_stack->ClearEALocks();
@@ -488,7 +489,7 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
         m_stack->ES_Selected(0);
         m_stack->r_Instance() = m_runCount;
         if (!ExpertAdvisor_Start(*m_stack, m_script, ExpertAdvisorKind::Scan, this,
-                                 [this](const ExpertAdvisorEnd& end) { onRunEnded(end); }))
+                                 [this](const ExpertAdvisorEnd& end) { onRunEnded(end); }, m_scriptFile))
             ThrowQelpevent();
         m_running = true;
     });
@@ -517,13 +518,11 @@ void CWSAdvisorScanView::onRunEnded(const ExpertAdvisorEnd& end)
         Qelpevent e = end.failure ? *end.failure
                                   : Qelpevent::MakeEvent(Qelpevent::QelpeventError).Message(QStringLiteral("Scan script failed"));
         e.SetFParam(QStringLiteral("strDataset"), m_doc.CurrentDatasetPath());
-        // Under Run Auto only the first failure is shown; the others are counted
-        // and written out, so a failing script cannot bury the user in reports.
-        if (!m_auto || m_failed == 1) {
+        // Every failure is written out; under Run Auto only the first is shown as
+        // well, so a failing script cannot bury the user in reports.
+        WS_OutputScriptFailure(e, end.trace);
+        if (!m_auto || m_failed == 1)
             e.Cancel();
-        } else {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(m_doc.CurrentDatasetPath()), qPrintable(e.Text()));
-        }
         m_status = m_doc.BarSetPath() + QStringLiteral("[") + m_stack->GetStockCode() + QStringLiteral("]");
     }
     updateStatus();
@@ -1041,4 +1040,9 @@ QWidget* Scan_OpenScanView(VantroMgr* workspace, const QString& path)
     if (!view->OpenDocument(path))
         return nullptr;
     return view.release();
+}
+
+QTableView* CWSAdvisorScanView::PrintedList() const
+{
+    return m_list;
 }

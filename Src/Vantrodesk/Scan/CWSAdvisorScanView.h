@@ -79,6 +79,9 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
+    bool HoldsWorkspaceChanges() const override { return m_doc.IsModified(); }
+    QTableView* PrintedList() const override;
+    void WorkspaceSaved() override { m_doc.SetModifiedFlag(false); }
     bool OnCommandEdit(int id, const QString& text) override;
     QWidget* Widget() override { return this; }
 
@@ -207,6 +210,7 @@ private:
     QLabel* m_scanPane = nullptr;
     QString m_folder;
     QByteArray m_script;
+    QString m_scriptFile;   // the file m_script was read from
     QString m_status;
     int m_periodUnits = 5;
     int m_lookBack = 6;

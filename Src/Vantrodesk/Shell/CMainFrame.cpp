@@ -8,6 +8,7 @@
 #include "VantroRibbonBar.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
+#include "WSOutput.h"
 #include "CQelpropertiesWnd.h"
 #include "CVantrodeskApp.h"
 #include "CWSChartsView.h"
@@ -45,6 +46,8 @@
 #include <QTabWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -157,6 +160,13 @@ constexpr VantroTemplate kRouteOrder[] = {VantroTemplate::PFigureChart, VantroTe
                                            VantroTemplate::FolioDivns, VantroTemplate::Script,
                                            VantroTemplate::Scan};
 
+// The window's own Save (a script's file), when it has one that is offered now.
+bool OwnSaveOffered(CVantroView* view)
+{
+    bool enabled = false, checked = false;
+    return view && view->OnUpdateCommand(ScriptCmd::FileSave, enabled, checked) && enabled;
+}
+
 } // namespace CMainFrame_detail
 
 using namespace CMainFrame_detail;
@@ -173,6 +183,8 @@ CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_wndOutput)
+        WS_SetOutputWriter({});
     if (m_ribbon)
         ChartViews_SetStatusHook(nullptr);
     if (qApp)
@@ -238,6 +250,11 @@ bool CMainFrame::OnCreate()
 
     BuildCommands();
     BuildRibbon();
+    // Ctrl+S saves wherever the focus is (a dock, a chart, a list); an editor that
+    // takes the key itself saves its own file, as Save would.
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    save->setContext(Qt::ApplicationShortcut);
+    connect(save, &QShortcut::activated, this, [this] { OnCommand(ID_FILE_SAVE_WORKSPACE); });
 
     for (const char* indicator : {"CAP", "NUM", "SCRL"})
         statusBar()->addPermanentWidget(new QLabel(QString::fromLatin1(indicator), this));
@@ -272,6 +289,10 @@ void CMainFrame::CreateDockingWindows()
     m_wndOutput = new COutputWnd(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
     m_wndOutput->hide();
+    WS_SetOutputWriter([output = QPointer<COutputWnd>(m_wndOutput)](WSOutputList list, const QStringList& lines) {
+        if (output)
+            output->Append(int(list), lines);
+    });
 
     m_wndWorkspaceView = new CWSChartsView(*this, this);   // joins this hub itself
     m_wndWorkspaceView->setObjectName(QStringLiteral("WorkspaceView"));
@@ -299,6 +320,10 @@ void CMainFrame::CreateDockingWindows()
         CVantroView* view = ActiveViewOf(VantroTemplate(kind));
         return view ? view->Widget() : nullptr;
     };
+    m_panes->CurrentViewOf = [this]() -> QObject* {
+        CVantroView* view = ActiveView();
+        return view ? view->Widget() : nullptr;
+    };
 }
 
 void CMainFrame::BuildCommands()
@@ -309,7 +334,7 @@ void CMainFrame::BuildCommands()
         {ID_FILE_NEW_WORKSPACE, {[app] { app->OnFileNewWorkspace(); }, {}, {}}},
         {ID_FILE_OPEN_WORKSPACE, {[app] { app->OnFileOpenWorkspace(); }, {}, {}}},
         {ID_FILE_CLOSE_WORKSPACE, {[app] { app->OnFileCloseWorkspace(); }, workspaceOpen, {}}},
-        {ID_FILE_SAVE_WORKSPACE, {[app] { app->OnFileSaveWorkspace(); }, [app] { return app->IsWorkspaceModified(); }, {}}},
+        {ID_FILE_SAVE_WORKSPACE, {[this] { OnSave(); }, [this] { return SaveOffered(); }, {}}},
         {ID_FILE_SAVE_WORKSPACE_AS, {[app] { app->OnFileSaveWorkspaceAs(); }, workspaceOpen, {}}},
         {ID_FILE_SAVEALL, {[app] { app->OnFileSaveAll(); }, {}, {}}},
         {ID_APP_EXIT, {[app] { app->OnAppExit(); }, {}, {}}},
@@ -838,6 +863,13 @@ void CMainFrame::UpdateCommandUI()
         if (const QString text = view ? view->CommandText(id) : QString(); !text.isEmpty())
             action->setText(text);
     }
+    // Save names what it saves: the active window's own file, or the workspace.
+    if (QAction* save = m_actions.value(ID_FILE_SAVE_WORKSPACE)) {
+        CVantroView* view = ActiveView();
+        const QString own = OwnSaveOffered(view) ? view->CommandText(ScriptCmd::FileSave) : QString();
+        save->setText((own.isEmpty() ? QStringLiteral("&Save") : own) + QStringLiteral("\t")
+                      + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
+    }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {
         const QString domain = Vantro_IsWebAddress(m_newsURL[n - 1]) ? CLParser_ExtractDomain(m_newsURL[n - 1]) : QString();
@@ -901,6 +933,28 @@ VantroMgr* CMainFrame::WorkspaceMgr() const
     return m_app.m_pWorkspaceMgr;
 }
 
+bool CMainFrame::SaveOffered() const
+{
+    CVantroView* view = ActiveView();
+    return OwnSaveOffered(view) || m_app.IsWorkspaceModified() || (view && view->HoldsWorkspaceChanges());
+}
+
+void CMainFrame::OnSave()
+{
+    CVantroView* view = ActiveView();
+    if (OwnSaveOffered(view))
+        view->OnCommand(ScriptCmd::FileSave);
+    else
+        m_app.OnFileSaveWorkspace();
+}
+
+void CMainFrame::OnWorkspaceSaved()
+{
+    for (CVantroView* view : Views())
+        view->WorkspaceSaved();
+    UpdateTitle();
+}
+
 bool CMainFrame::SaveWorkspace(bool compact)
 {
     VantroMgr* ws = m_app.m_pWorkspaceMgr;
@@ -912,7 +966,7 @@ bool CMainFrame::SaveWorkspace(bool compact)
             last->Cancel();
         return false;
     }
-    UpdateTitle();
+    OnWorkspaceSaved();
     return true;
 }
 

@@ -105,6 +105,14 @@ public:
     QString StockTradingURL() const { return m_tradingURL; }
     QString NewsFeedURL(int n) const { return n >= 1 && n <= 3 ? m_newsURL[n - 1] : QString(); }
     void UpdateTitle();
+    // The workspace file was written: every window's changes kept there are saved.
+    void OnWorkspaceSaved();
+    // File > Save (and Ctrl+S wherever the focus is in the program): the active
+    // window's own file while it holds unsaved changes (a script), else the workspace
+    // (the charts' and scans' changes live there). Offered whenever either has
+    // something to save.
+    bool SaveOffered() const;
+    void OnSave();
 
     // ---- panes
     COutputWnd* OutputWnd() const { return m_wndOutput; }

@@ -70,3 +70,19 @@ void COutputWnd::UpdateFonts()
     for (COutputList* list : m_lists)
         list->setFont(QApplication::font());
 }
+
+void COutputWnd::Append(int index, const QStringList& lines)
+{
+    COutputList* list = List(index);
+    if (!list)
+        return;
+    if (!m_written[index]) {
+        list->clear();
+        m_written[index] = true;
+    }
+    list->addItems(lines);
+    list->scrollToBottom();
+    m_tabs->setCurrentWidget(list);
+    show();
+    raise();
+}

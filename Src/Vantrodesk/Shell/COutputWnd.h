@@ -1,6 +1,8 @@
 #pragma once
 // The output pane: a dock at the bottom of the frame with three tabbed lists
-// ("Build", "Debug", "Find"). Owned by the frame; user-interface thread only.
+// ("Build", "Debug", "Find"), each showing three sample lines until the program
+// writes to it (a script's failure goes to "Debug"). Owned by the frame;
+// user-interface thread only.
 #include <QDockWidget>
 #include <QListWidget>
 
@@ -29,8 +31,12 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
     // Takes the application's current font again (after a look or settings change).
     void UpdateFonts();
+    // Adds lines to a list (its sample lines go at the first), shows the pane with
+    // that list in front and its last line in view.
+    void Append(int index, const QStringList& lines);
 
 private:
+    bool m_written[3] = {false, false, false};
     QTabWidget* m_tabs;
     COutputList* m_lists[3];
 };

@@ -468,11 +468,16 @@ void CVantrodeskApp::OnFileCloseWorkspace()
 void CVantrodeskApp::OnFileSaveWorkspace()
 {
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnFileSaveWorkspace"), [&] {
-        if (!IsWorkspaceModified())
+        if (!m_pWorkspaceMgr)
             return;
-        CWaitCursor wait;
-        if (!m_pWorkspaceMgr->Save())
-            ThrowQelpevent();
+        // Nothing changed since the last save: the file already holds every window's state.
+        if (IsWorkspaceModified()) {
+            CWaitCursor wait;
+            if (!m_pWorkspaceMgr->Save())
+                ThrowQelpevent();
+        }
+        if (m_pMainWnd)
+            m_pMainWnd->OnWorkspaceSaved();
     });
 }
 
@@ -494,7 +499,7 @@ void CVantrodeskApp::OnFileSaveWorkspaceAs()
             ThrowQelpevent();
         AddToRecentFileList(m_pWorkspaceMgr->GetFilename());
         if (m_pMainWnd)
-            m_pMainWnd->UpdateTitle();
+            m_pMainWnd->OnWorkspaceSaved();
     });
 }
 
@@ -505,6 +510,13 @@ void CVantrodeskApp::OnFileSaveAll()
             return;
         CWaitCursor wait;
         CWnd_BCastMessage(WM_APP_SAVESTORES, 0, 0);
+        // Every window with a file of its own and unsaved changes saves it.
+        if (m_pMainWnd)
+            for (CVantroView* view : m_pMainWnd->Views()) {
+                bool enabled = false, checked = false;
+                if (view->OnUpdateCommand(ScriptCmd::FileSave, enabled, checked) && enabled)
+                    view->OnCommand(ScriptCmd::FileSave);
+            }
         if (m_pMainWnd)
             m_pMainWnd->PostCommand(ID_FILE_SAVE_WORKSPACE);
     });

@@ -1,8 +1,12 @@
 #pragma once
-// Printing a document window: its picture on one page, scaled to the page and kept
-// in proportion. Print asks for the printer first, Quick Print uses the printer
-// last chosen (the system's default at first), Print Preview shows the page, Print
-// Setup chooses the page. Dialogs run through the program's prompt.
+// Printing a document window: a list window prints its list (CVantroView::
+// PrintedList), every row in the order shown over as many pages as they need, each
+// page headed by the column titles, every shown column whole in the order shown (the
+// page scaled down to the list's width when it is wider); any other window prints its
+// picture on one page, scaled to the page and kept in proportion. Print asks for the
+// printer first, Quick Print uses the printer last chosen (the system's default at
+// first), Print Preview shows the pages, Print Setup chooses the page. Dialogs run
+// through the program's prompt.
 //
 // Ownership: keeps the printer settings between uses. User-interface thread only.
 // "No value": a null window prints nothing and the commands are disabled.
@@ -10,6 +14,7 @@
 
 class QPrintPreviewDialog;
 class QPrinter;
+class QTableView;
 class QWidget;
 
 class FramePrint
@@ -26,8 +31,10 @@ public:
     bool Preview(QWidget* window);
     bool Setup(QWidget* parent);
 
-    // Paints the window's picture on the printer's page (also the preview's).
+    // Paints the window on the printer's pages (also the preview's): its list, or its picture.
     static bool PaintPage(QWidget* window, QPrinter& printer);
+    // Paints every row of the list over the printer's pages.
+    static bool PaintList(const QTableView& list, QPrinter& printer);
     // Sizes the preview to most of the window's screen, the whole page fitted in it.
     static void FitPreview(QPrintPreviewDialog& dialog, const QWidget* window);
 

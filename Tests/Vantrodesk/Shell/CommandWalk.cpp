@@ -5,7 +5,9 @@
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "CVantroTreeCtrl.h"
+#include "CWSAdvisorScanView.h"
 #include "CVantrodeskApp.h"
+#include "CWSChartsView.h"
 #include "CWSExplorerView.h"
 #include "DovrauiDate.h"
 #include "DovrauiPump.h"
@@ -205,6 +207,27 @@ void CommandWalk::OpenNode(const QString& attribute, unsigned message)
         r.Push();
     }
     FAIL() << "no node " << attribute.toStdString();
+}
+
+CWSAdvisorScanView* CommandWalk::OpenScanWindow(const QString& name)
+{
+    CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
+    const QList<QTreeWidgetItem*> found = explorer->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1)
+        return nullptr;
+    explorer->scrollToItem(found.front());
+    const QPoint at = explorer->visualItemRect(found.front()).center();
+    // A double click: the first click's press and release, then the second's.
+    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(explorer->viewport(), Qt::LeftButton, {}, at);
+    if (!VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Scan)) != nullptr; }, 10000))
+        return nullptr;
+    auto* scan = qobject_cast<CWSAdvisorScanView*>(ViewOf(int(VantroTemplate::Scan)));
+    if (!scan)
+        return nullptr;
+    scan->resize(800, 500);
+    Activate(scan);
+    return scan;
 }
 
 QWidget* CommandWalk::ViewOf(int kind) const

@@ -34,6 +34,7 @@ class ChartCtrl;
 class CVantroChartView;
 class CVantroOHLCvView;
 class CVantroPFigureView;
+class CWSAdvisorScanView;
 class CWSExplorerView;
 class QDate;
 struct StoredBar;
@@ -113,6 +114,9 @@ protected:
     void OpenNode(const QString& attribute, unsigned message);
     // The document window of a kind, null when none is open.
     QWidget* ViewOf(int kind) const;
+    // Opens the scan node `name` of the open sample with a double click in the Workspace
+    // Explorer and makes its window the active one; null when it did not open.
+    CWSAdvisorScanView* OpenScanWindow(const QString& name);
     // Makes the window of `view` the active one and waits until the frame routes to it.
     void Activate(QWidget* view);
     // Lets everything posted run: window messages, hub traffic, queued calls.

@@ -45,22 +45,9 @@ protected:
     {
         if (!OpenSample())
             return nullptr;
-        CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
-        const QList<QTreeWidgetItem*> found =
-            explorer->findItems(WSAdvisorSample::ScanNode, Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.size() != 1)
-            return nullptr;
-        explorer->scrollToItem(found.front());
-        const QPoint at = explorer->visualItemRect(found.front()).center();
-        QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(explorer->viewport(), Qt::LeftButton, {}, at);
-        if (!VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Scan)) != nullptr; }, 10000))
-            return nullptr;
-        auto* scan = qobject_cast<CWSAdvisorScanView*>(ViewOf(int(VantroTemplate::Scan)));
+        CWSAdvisorScanView* scan = OpenScanWindow(WSAdvisorSample::ScanNode);
         if (!scan)
             return nullptr;
-        scan->resize(800, 500);
-        Activate(scan);
         if (!VantroTest::PumpUntil([&] { return RibbonButton(ScanCmd::RunAuto) != nullptr; }, 10000))
             return nullptr;
         return scan;

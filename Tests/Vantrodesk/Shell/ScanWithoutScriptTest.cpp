@@ -46,20 +46,8 @@ protected:
 TEST_F(ScanWithoutScript, RunAutoSaysSoOnceAndStepScansTheFirstDataSetOnceTheScriptIsSet)
 {
     ASSERT_NE(OpenSample(), nullptr);
-    CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
-    const QList<QTreeWidgetItem*> found =
-        explorer->findItems(QStringLiteral("Scan Resources"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    explorer->scrollToItem(found.front());
-    const QPoint at = explorer->visualItemRect(found.front()).center();
-    // A double click: the first click's press and release, then the second's.
-    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(explorer->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Scan)) != nullptr; }, 10000));
-    auto* scan = qobject_cast<CWSAdvisorScanView*>(ViewOf(int(VantroTemplate::Scan)));
+    CWSAdvisorScanView* scan = OpenScanWindow(QStringLiteral("Scan Resources"));
     ASSERT_NE(scan, nullptr);
-    scan->resize(800, 500);
-    Activate(scan);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return RibbonButton(ScanCmd::RunAuto) != nullptr; }, 10000));
     ASSERT_EQ(scan->ScanPosition(), 0) << "the scan's folder is set up";
     ASSERT_TRUE(RibbonOffers(ScanCmd::RunAuto));
