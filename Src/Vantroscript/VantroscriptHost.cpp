@@ -622,6 +622,8 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped, QSt
     } else if (exited) {
         ev.Message(QStringLiteral("Script called sys.exit(%1)").arg(pyText(exitCode)));
     } else {
+        // The interpreter's failure as it has always been reported, then what failed and where.
+        ev.Message(QStringLiteral("PyRun_SimpleString() failed"));
         ev.Message(place.isEmpty() ? named + QStringLiteral(" failed") : QStringLiteral("%1 failed at %2").arg(named, place));
         ev.Message(where && !where->what.isEmpty() ? where->what : trace.trimmed().section(QLatin1Char('\n'), -1));
         ev.HResult(-1, nullptr);
@@ -631,6 +633,9 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped, QSt
         ev.Advice(place.isEmpty() ? named : QStringLiteral("%1 was at %2").arg(named, place));
     if (where && where->line > 0 && !where->source.isEmpty())
         ev.Advice(QStringLiteral("%1: %2").arg(where->line).arg(where->source));
+    if (stopped == NotStopped && !exited)
+        ev.Advice(QStringLiteral("Refer Tickmoor Diagnostic Console for further details"))
+            .Advice(QStringLiteral("Activate via [Home] ribbon bar tab >> Console Window check box"));
     ev.Advice(QStringLiteral("The whole traceback is in the Output pane and on the Tickmoor Diagnostic Console"));
     if (!script.isEmpty())
         ev.SetFParam(QStringLiteral("strScriptPath"), script);

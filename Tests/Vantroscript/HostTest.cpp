@@ -72,20 +72,20 @@ TEST_P(RunFailure, ReportedByScriptKeptByScan)
         }
         EXPECT_EQ(event.GetModule(), scan ? "ExpertAdvisor_RunScan" : "ExpertAdvisor_RunScript");
         EXPECT_EQ(event.GetMessage(), c.message);
-        ASSERT_EQ(event.GetAdvice().size(), 2);
-        EXPECT_EQ(event.GetAdvice()[0], c.line);
-        EXPECT_EQ(event.GetAdvice()[1], "The whole traceback is in the Output pane and on the Tickmoor Diagnostic Console");
+        EXPECT_EQ(event.GetAdvice(), (QStringList{c.line, "Refer Tickmoor Diagnostic Console for further details",
+                                                   "Activate via [Home] ribbon bar tab >> Console Window check box",
+                                                   "The whole traceback is in the Output pane and on the Tickmoor Diagnostic Console"}));
         EXPECT_EQ(event.GetHResult(), -1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RunFailure,
                          ::testing::Values(FailureCase{"SyntaxError", "x = (1,\n",
-                                                       "Script failed at line 1\nSyntaxError: '(' was never closed", "1: x = (1,"},
+                                                       "PyRun_SimpleString() failed\nScript failed at line 1\nSyntaxError: '(' was never closed", "1: x = (1,"},
                                            FailureCase{"UncaughtException", "x = 1\nraise KeyError('gone')\n",
-                                                       "Script failed at line 2\nKeyError: 'gone'", "2: raise KeyError('gone')"},
+                                                       "PyRun_SimpleString() failed\nScript failed at line 2\nKeyError: 'gone'", "2: raise KeyError('gone')"},
                                            FailureCase{"InAFunctionItCalls", "def f(n):\n    return 10 // n\nx = f(0)\n",
-                                                       "Script failed at line 2\nZeroDivisionError: integer division or modulo by zero",
+                                                       "PyRun_SimpleString() failed\nScript failed at line 2\nZeroDivisionError: integer division or modulo by zero",
                                                        "2: return 10 // n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -265,7 +265,7 @@ TEST_F(ScriptTest, DocstringFutureImportsAndLineNumbersStay)
     QelpeventCapture reports;
     EXPECT_EQ(ExpertAdvisor_RunScript(&Stack(), "x = 1\n\n\ny = undefined_name + x\n"), 0);
     ASSERT_EQ(reports.Count(), 1u);
-    EXPECT_EQ(reports.Events()[0].GetMessage(), "Script failed at line 4\nNameError: name 'undefined_name' is not defined");
+    EXPECT_EQ(reports.Events()[0].GetMessage(), "PyRun_SimpleString() failed\nScript failed at line 4\nNameError: name 'undefined_name' is not defined");
     EXPECT_EQ(reports.Events()[0].GetAdvice().value(0), "4: y = undefined_name + x");
 }
 

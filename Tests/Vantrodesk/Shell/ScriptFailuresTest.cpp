@@ -127,7 +127,7 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
         const QString said = e.Text();
         EXPECT_FALSE(said.contains(QStringLiteral("Another script is running"))) << said.toStdString();
         if (failure.what[0]) {
-            EXPECT_EQ(e.GetMessage(), QStringLiteral("Script [%1] failed at line %2\n%3").arg(file).arg(failure.line).arg(QString::fromUtf8(failure.what)))
+            EXPECT_EQ(e.GetMessage(), QStringLiteral("PyRun_SimpleString() failed\nScript [%1] failed at line %2\n%3").arg(file).arg(failure.line).arg(QString::fromUtf8(failure.what)))
                 << said.toStdString();
             EXPECT_TRUE(e.GetAdvice().contains(QStringLiteral("%1: %2").arg(failure.line).arg(QString::fromUtf8(failure.source))))
                 << said.toStdString();
