@@ -574,6 +574,12 @@ unsigned ChartCtrl::RecalcLayout(unsigned flags)
     // The zoom reads the series' values: they are recalculated first, then the zoom
     // sets the axes' limits, and the pane is laid out once for it.
     if (m_form) {
+        // The replay dates are shared by the view's charts: a chart that took the switch
+        // before another one set the cursor (a hidden chart without dates of its own
+        // sets none) holds a stale one; it shows the shared cursor from its next layout.
+        const bool replay = m_replaySink != 0;
+        if (m_form->IsReplayOn() != replay || (replay && m_form->GetReplayDate() != GetReplayCursor()))
+            m_form->SetReplayCursor(replay ? 1 : 0, GetReplayCursor());
         m_form->RecalcLayout_DSeries(flags);
         // The values in view changed without a scroll: the value axes take them now.
         const uint64_t stamp = shownValuesStamp();

@@ -220,7 +220,8 @@ protected:
         prepare(u);
         return m_columns.Output(u, field);
     }
-    // Line passes over the fields of the current unit, legend slots in order.
+    // Line passes over the fields of the current unit, legend slots in order; each point
+    // stands at its bar's centre (BarCenterOS), in line with the price bars of every unit.
     void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SIndicatorLine>& lines,
                    const SLineBands* bands = nullptr)
     {
@@ -232,7 +233,7 @@ protected:
             passes.push_back({values, label.Pen(lines[i].penKey), int(i)});
         }
         DSeries_DrawLinePasses(*this, g, label, passes,
-                               {traits().centred ? this->BarCenterOS() : 0, traits().allWhenUnset}, bands);
+                               {this->BarCenterOS(), traits().allWhenUnset}, bands);
     }
     // The range of the fields over the current unit's items dated from..to
     // (IndicatorColumns_Range, from the series' range tables).

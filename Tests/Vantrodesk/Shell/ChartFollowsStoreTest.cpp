@@ -346,19 +346,6 @@ protected:
             }
         ADD_FAILURE() << "no popup offers " << id;
     }
-    // The entry `index` of the ribbon's "EoD Stack Items" menu clicked.
-    void ChooseStackItem(int index)
-    {
-        QToolButton* items = RibbonButton(ChartCmd::StackItems);
-        ASSERT_NE(items, nullptr);
-        QMenu* menu = items->defaultAction()->menu();
-        ASSERT_NE(menu, nullptr);
-        menu->popup(items->mapToGlobal(QPoint(0, items->height())));
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
-        ASSERT_GT(menu->actions().size(), index);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions()[index]).center());
-        Settle();
-    }
 };
 
 TEST_P(ReplayWithAHiddenWindow, ReplayStartsAmongTheBarsInView)
@@ -369,7 +356,7 @@ TEST_P(ReplayWithAHiddenWindow, ReplayStartsAmongTheBarsInView)
     ASSERT_NE(roc, nullptr);
     ChooseInPlot(roc, ID_ChartShuffleUp);
     ASSERT_EQ(view->Stack().GetHeadChartCtrl(), roc) << "the window above the price chart";
-    ChooseStackItem(0);
+    ChooseStackItem(QStringLiteral("ROC"));
     ASSERT_FALSE(roc->IsObjectEoD()) << "hidden";
     // The chart opened again from the Workspace Explorer: the hidden window is made hidden.
     app->MainFrame()->CloseAllDocuments(true);

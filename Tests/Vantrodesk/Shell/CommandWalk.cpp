@@ -753,21 +753,31 @@ int CommandWalk::WalkPane(const QString& where, CWSExplorerView* pane)
     return n;
 }
 
-void CommandWalk::AddIndicator(const QString& keyword)
+void CommandWalk::ChooseInRibbonMenu(int id, const std::function<bool(const QString& text)>& match, const QString& what)
 {
-    QToolButton* add = RibbonButton(ChartCmd::AddChart);
-    ASSERT_NE(add, nullptr);
-    QMenu* menu = add->defaultAction()->menu();
+    QToolButton* button = RibbonButton(id);
+    ASSERT_NE(button, nullptr);
+    QMenu* menu = button->defaultAction()->menu();
     ASSERT_NE(menu, nullptr);
-    menu->popup(add->mapToGlobal(QPoint(0, add->height())));
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
     QAction* entry = nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == keyword)
+        if (match(a->text()))
             entry = a;
-    ASSERT_NE(entry, nullptr) << keyword.toStdString();
+    ASSERT_NE(entry, nullptr) << what.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
     Settle();
+}
+
+void CommandWalk::AddIndicator(const QString& keyword)
+{
+    ChooseInRibbonMenu(ChartCmd::AddChart, [&](const QString& text) { return text == keyword; }, keyword);
+}
+
+void CommandWalk::ChooseStackItem(const QString& text)
+{
+    ChooseInRibbonMenu(ChartCmd::StackItems, [&](const QString& entry) { return entry.startsWith(text); }, text);
 }
 
 ChartCtrl* CommandWalk::AddedIndicator(CVantroOHLCvView* prices, const char* keyword)

@@ -106,6 +106,12 @@ protected:
     // Adds an indicator window as the user does: the ribbon's "Add 2 Stack" menu opened
     // and the indicator's entry clicked.
     void AddIndicator(const QString& keyword);
+    // Opens the menu of the ribbon's button `id` and clicks its last entry whose text
+    // `match` takes (`what` names it in a failure).
+    void ChooseInRibbonMenu(int id, const std::function<bool(const QString& text)>& match, const QString& what);
+    // Clicks the entry of the ribbon's "EoD Stack Items" menu whose text starts with
+    // `text` (a window's tag): the window is hidden, or shown again.
+    void ChooseStackItem(const QString& text);
     // Adds the indicator window of `keyword` (AddIndicator) to `prices` and returns it.
     ChartCtrl* AddedIndicator(CVantroOHLCvView* prices, const char* keyword);
     // The shown window of a chart type in `view`.

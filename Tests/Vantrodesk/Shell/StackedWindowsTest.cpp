@@ -1,0 +1,214 @@
+// Many indicator windows stacked under the price chart in the running program, added
+// from the ribbon's "Add 2 Stack": each window is short, and still its value axis spans
+// its values (a fixed 0 .. 100 range reads 0 and 100, not 0 and 250), and in every bar
+// unit chosen on the ribbon each indicator line ends at the middle of the last price
+// bar, as the price bars' own centres stand.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CMainFrame.h"
+#include "TestSupport.h"
+#include "VantrodeskCodes.h"
+
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QStringList>
+#include <QtTest/QTest>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+class StackedWindows : public CommandWalk
+{
+protected:
+    // The sample's first price chart in a 1200 x 800 window, the windows of `kinds`
+    // added from the ribbon.
+    CVantroOHLCvView* OpenWith(const std::vector<const char*>& kinds)
+    {
+        CVantroOHLCvView* view = OpenSample();
+        if (!view)
+            return nullptr;
+        app->MainFrame()->resize(1600, 1100);
+        view->resize(1200, 800);
+        Activate(view);
+        for (const char* kind : kinds) {
+            AddIndicator(QString::fromLatin1(kind));
+            if (HasFatalFailure())
+                return nullptr;
+        }
+        Settle();
+        return view;
+    }
+    // The shown window of a kind in the view's stack; null when none.
+    static ChartCtrl* WindowOf(CVantroOHLCvView* view, const QString& kind)
+    {
+        for (ChartCtrl* c = view->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
+            if (c->GetChartType() == kind && c->IsObjectEoD())
+                return c;
+        return nullptr;
+    }
+    // Every window painted anew, as the screen shows it.
+    void PaintAll(CVantroOHLCvView* view)
+    {
+        view->repaint();
+        Settle();
+        for (ChartCtrl* c = view->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
+            if (c->IsObjectEoD())
+                c->repaint();
+        Settle();
+    }
+};
+
+// The windows of the short stack: eighteen below the price chart leave each about 36
+// pixels. Those with a fixed range and the range they show.
+const std::vector<const char*> kShortStack = {"STO", "Volume", "RSI", "MACD", "ROC", "CCI", "ATR", "ADX", "MFI",
+                                              "WmR", "TRIX", "OBV", "EFI", "DPO", "PPO", "TSI", "KST"};
+struct FixedRange
+{
+    const char* kind;
+    double low, high;
+};
+const FixedRange kFixed[] = {
+    {"STO", 0.0, 100.0},
+    {"RSI", 0.0, 100.0},
+    {"MFI", 0.0, 100.0},
+    {"WmR", -100.0, 0.0},
+};
+
+// A fixed-range window's axis reads its range at its ends: the top of the plot is 100
+// (0 for Williams %R), the bottom 0 (-100), wherever the window is short. Every other
+// window's axis ends less than the span of its values in view beyond them: the values
+// fill a good part of the height instead of a sliver of it.
+TEST_F(StackedWindows, AShortWindowsValueAxisSpansItsValues)
+{
+    CVantroOHLCvView* view = OpenWith(kShortStack);
+    ASSERT_NE(view, nullptr);
+    PaintAll(view);
+    int shortWindows = 0;
+    for (const char* kind : kShortStack) {
+        SCOPED_TRACE(kind);
+        ChartCtrl* c = WindowOf(view, QString::fromLatin1(kind));
+        ASSERT_NE(c, nullptr);
+        GraphAxis* axis = c->GetMainSeries()->GetMapAxisY();
+        ASSERT_NE(axis, nullptr);
+        const QRect plot = c->GetGraphForm()->GetClientRectGraph().ToQRect();
+        // Short: a value axis under 60 pixels cannot keep its marks 30 to 60 pixels apart.
+        shortWindows += plot.height() < 40;
+        const double low = axis->ScaledLimitMin(), high = axis->ScaledLimitMax();
+        const double inViewLow = axis->GetViewLimitMin(), inViewHigh = axis->GetViewLimitMax();
+        const auto fixed = std::find_if(std::begin(kFixed), std::end(kFixed),
+                                        [&](const FixedRange& f) { return std::string(f.kind) == kind; });
+        if (fixed != std::end(kFixed)) {
+            EXPECT_EQ(low, fixed->low);
+            EXPECT_EQ(high, fixed->high);
+            // The range's ends at the plot's edges: the top value at the top row.
+            EXPECT_NEAR(axis->Axis2devY(fixed->high, 0), plot.top(), 6.0);
+            EXPECT_NEAR(axis->Axis2devY(fixed->low, 0), plot.bottom(), 2.0);
+        } else {
+            ASSERT_LT(inViewLow, inViewHigh);
+            const double span = inViewHigh - inViewLow;
+            EXPECT_GT(low, inViewLow - span) << "values " << inViewLow << " .. " << inViewHigh << ", axis " << low << " .. "
+                                             << high;
+            EXPECT_LT(high, inViewHigh + span) << "values " << inViewLow << " .. " << inViewHigh << ", axis " << low
+                                               << " .. " << high;
+        }
+    }
+    EXPECT_EQ(shortWindows, int(kShortStack.size())) << "every window of the stack is short";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// One bar unit: its ribbon button, and the line windows that have values in it (the
+// sample holds a year of bars: twelve months are too few for the slow averages).
+struct UnitCase
+{
+    const char* name;
+    int button;
+    std::vector<const char*> kinds;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<const char*> kAllLines = {"STO",   "RSI",     "StochRSI", "MACD", "ROC",    "CCI",  "ATR",
+                                            "ADX",   "MFI",     "WmR",      "TRIX", "OBV",    "EFI",  "DPO",
+                                            "PPO",   "TSI",     "KST",      "Aroon", "Chaikin", "CMF", "Coppock",
+                                            "EhlerFT", "PMO",   "PVO",      "Ratio", "SLOPE", "STDEV", "VORTEX"};
+
+std::vector<const char*> Without(std::vector<const char*> kinds, const std::vector<std::string>& out)
+{
+    std::erase_if(kinds, [&](const char* k) { return std::find(out.begin(), out.end(), k) != out.end(); });
+    return kinds;
+}
+
+const UnitCase kUnits[] = {
+    {.name = "days", .button = ChartCmd::PeriodDaily, .kinds = kAllLines},
+    {.name = "weeks", .button = ChartCmd::PeriodWeekly, .kinds = kAllLines},
+    {.name = "months", .button = ChartCmd::PeriodMonthly, .kinds = Without(kAllLines, {"MACD", "PPO", "PVO", "KST", "Coppock", "TRIX", "TSI"})},
+};
+
+class StackedLines : public StackedWindows, public ::testing::WithParamInterface<UnitCase>
+{
+};
+
+// With the unit chosen on the ribbon and three months in view (a week's or month's bar
+// many pixels wide), each window's line ends at the centre of the last price bar: the
+// bar's left edge as painted plus its half width (BarCenterOS), the place every
+// overlay of the price chart uses too.
+TEST_P(StackedLines, EveryLineEndsAtTheMiddleOfTheLastPriceBar)
+{
+    const UnitCase& c = GetParam();
+    CVantroOHLCvView* view = OpenWith(c.kinds);
+    ASSERT_NE(view, nullptr);
+    view->resize(1200, 800);
+    ASSERT_TRUE(ClickRibbon(c.button));
+    ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
+    Settle();
+    // The latest bars in view: End pressed in the window.
+    QTest::keyClick(view, Qt::Key_End);
+    Settle();
+    PaintAll(view);
+    ChartCtrl* price = view->PriceChart();
+    ASSERT_NE(price, nullptr);
+    GraphDSeries* bars = price->GetMainSeries();
+    int lastBar = -1;
+    double lastDate = 0.0;
+    for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
+        if (item->clientX >= 0) {
+            lastBar = item->clientX;
+            lastDate = item->date;
+        }
+    ASSERT_GE(lastBar, 0) << "no price bar painted";
+    ASSERT_GE(bars->BarSize(), 10u) << "bars wide enough to tell their edge from their middle";
+    for (const char* kind : c.kinds) {
+        SCOPED_TRACE(kind);
+        ChartCtrl* w = WindowOf(view, QString::fromLatin1(kind));
+        ASSERT_NE(w, nullptr);
+        GraphDSeries* line = w->GetMainSeries();
+        // The last bar's left edge in this window: the windows share the time axis.
+        const int edge = w->GetGraphForm()->SelectAxis(QStringLiteral("Period"))->Axis2devX(lastDate, 0);
+        const double middle = edge + line->BarSize() / 2.0;
+        int last = -1;
+        for (GraphDSet* item : line->UnitItems(line->GetPUnits()))
+            if (item->clientX >= 0)
+                last = item->clientX;
+        EXPECT_NEAR(last, middle, 1.5) << "the last bar spans " << edge << " .. " << edge + int(line->BarSize());
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, StackedLines, ::testing::ValuesIn(kUnits),
+                         [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
