@@ -220,8 +220,7 @@ protected:
         prepare(u);
         return m_columns.Output(u, field);
     }
-    // Line passes over the fields of the current unit, legend slots in order; each point
-    // stands at its bar's centre (BarCenterOS), in line with the price bars of every unit.
+    // Line passes over the fields of the current unit, legend slots in order.
     void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SIndicatorLine>& lines,
                    const SLineBands* bands = nullptr)
     {
@@ -233,7 +232,7 @@ protected:
             passes.push_back({values, label.Pen(lines[i].penKey), int(i)});
         }
         DSeries_DrawLinePasses(*this, g, label, passes,
-                               {this->BarCenterOS(), traits().allWhenUnset}, bands);
+                               {traits().centred ? this->BarCenterOS() : 0, traits().allWhenUnset}, bands);
     }
     // The range of the fields over the current unit's items dated from..to
     // (IndicatorColumns_Range, from the series' range tables).

@@ -53,7 +53,7 @@ const SIndicatorDesc& GraphDSeriesSTO::traits() const
         .values = {{"FastK", STO_FastK}, {"FastD", STO_FastD}, {"SlowK", STO_SlowK}, {"SlowD", STO_SlowD},
                    {"FullK", STO_FullK}, {"FullD", STO_FullD}},
         .letter = 'F', .mainColumn = STO_FastD, .fixedMin = 0.0, .fixedMax = 100.0,
-        .readout = {{"H: %f", "M:", STO_RawK}},
+        .readout = {{"H: %f", "M:", STO_RawK}}, .centred = false,
     };
     return t;
 }

@@ -5,8 +5,7 @@
 // GraphDSeriesSTO ("STO", settings in "DSeriesSTO", older "GraphDSeriesSTO"): the raw
 //   %K and its smoothing in the form the calc style selects (1 fast, 3 slow, 2 full,
 //   the default), computed for every unit; the fields of the forms not selected are
-//   none. Draws %K and %D of the form on a fixed 0 .. 100 range, each point at its bar's
-//   centre as every indicator line.
+//   none. Draws %K and %D of the form on a fixed 0 .. 100 range.
 // GraphDSeriesBandOsc: the signal-line oscillators drawn between an overbought and an
 //   oversold level (level lines, the value line with the regions beyond the levels
 //   filled, the signal line):

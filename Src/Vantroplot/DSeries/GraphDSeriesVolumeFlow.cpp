@@ -339,7 +339,7 @@ void GraphDSeriesChaikin::DoDraw(QPainter& g)
     GraphLabelIndicator* label = beginDraw(g);
     if (!label)
         return;
-    linePass<FlowItem>(*this, g, flowPen(label, "PenChaikin"), {BarCenterOS(), false, false}, label, 0,
+    linePass<FlowItem>(*this, g, flowPen(label, "PenChaikin"), {int(m_barSize), false, false}, label, 0,
                        [this](const FlowItem* i) { return Result(i, Osc); }, [](int, int, int, int) {});
     g.restore();
 }
@@ -787,7 +787,7 @@ void GraphDSeriesAroon::DoDraw(QPainter& g)
     if (!label)
         return;
     const int style = GetDrawStyle();
-    const LineStyle lines{BarCenterOS(), false, false};
+    const LineStyle lines{int(m_barSize), false, false};
     if ((style & 6) == 6) {
         linePass<AroonItem>(*this, g, flowPen(label, "PenAroonUp"), lines, label, 0,
                             [this](const AroonItem* i) { return Result(i, Up); }, [](int, int, int, int) {});
@@ -796,7 +796,7 @@ void GraphDSeriesAroon::DoDraw(QPainter& g)
     }
     if (style & 1) {
         // The oscillator leaves the legend values alone; every item is in range without a view.
-        linePass<AroonItem>(*this, g, flowPen(label, "PenAroonUp"), {BarCenterOS(), true, false}, nullptr, 0,
+        linePass<AroonItem>(*this, g, flowPen(label, "PenAroonUp"), {int(m_barSize), true, false}, nullptr, 0,
                             [this](const AroonItem* i) { return Result(i, Osc); }, [](int, int, int, int) {});
     }
     g.restore();

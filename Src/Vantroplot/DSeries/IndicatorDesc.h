@@ -89,6 +89,7 @@ struct SIndicatorDesc
     std::vector<SIndicatorReadout> readout = {};
     const char* cursorFormat = nullptr;      // last read-out line: the value at the cursor's height
     std::vector<SIndicatorLine> lines = {};
+    bool centred = true;                     // lines at the bar's centre (BarCenterOS), else at its date
     bool allWhenUnset = true;                // view range unset: every item drawn (else none)
     // The template property page (DSeries_LatchTemplatePage) of this word with its own
     // period and pen keys; no word: the series' own page.
