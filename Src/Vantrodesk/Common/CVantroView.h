@@ -38,6 +38,12 @@ public:
     virtual QList<QPair<int, QString>> CommandMenu(int /*id*/) const { return {}; }
     // Escape pressed anywhere in the main window; true when the view used it.
     virtual bool OnEscape() { return false; }
+    // The property dock shows the active window's objects only. The view stopped being
+    // the active window, or goes: the dock no longer shows a page of the view or of
+    // anything in it.
+    virtual void DropPages() {}
+    // The view became the active window while the dock shows no page: its own page.
+    virtual void ShowOwnPage() {}
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

@@ -80,6 +80,9 @@ public:
     QString CommandText(int id) const override;
     bool OnCommandEdit(int id, const QString& text) override;
     QWidget* Widget() override { return this; }
+    // The dock no longer shows the scan's page; the scan's page (OnScanViewProperties).
+    void DropPages() override;
+    void ShowOwnPage() override { OnScanViewProperties(); }
 
     CWSAdvisorScanDoc& Doc() { return m_doc; }
     GraphCStack& Stack() { return *m_stack; }

@@ -108,17 +108,7 @@ protected:
     {
         CVantroTreeCtrl* tree = pane->TreeCtrl();
         ASSERT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::Rename));
-        QLineEdit* editor = nullptr;
-        ASSERT_TRUE(VantroTest::PumpUntil([&] {
-            for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-            return editor != nullptr;
-        }, 10000)) << "no editor in the tree";
-        editor->selectAll();
-        QTest::keyClicks(editor, name);
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000));
+        ASSERT_TRUE(TypeTreeLabel(tree, name)) << "no editor in the tree, or it stays";
         Settle();
     }
     // Clicks the File menu's title in the menu bar, then its entry that sends `id`.

@@ -273,6 +273,23 @@ CVantroOHLCvView* ShellFixture::PriceWindow() const
     return nullptr;
 }
 
+bool ShellFixture::TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text)
+{
+    QLineEdit* editor = nullptr;
+    const bool shown = VantroTest::PumpUntil([&] {
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }, 10000);
+    if (!shown)
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000);
+}
+
 bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id)
 {
     if (!item)

@@ -24,6 +24,7 @@ class QToolButton;
 class QTreeWidgetItem;
 
 class CWSExplorerView;
+class CVantroTreeCtrl;
 class CVantroOHLCvView;
 class DovraField;
 struct SFolioContract;
@@ -113,6 +114,9 @@ protected:
     // Right-clicks the item in the pane's tree and chooses the entry `id` of the
     // popup shown; false when the entry is not there or not enabled.
     bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
+    // Types `text` into the label editor a Rename opened in `tree` (all of the old label
+    // replaced) and presses Enter; false when no editor shows or the edit does not end.
+    static bool TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text);
     // Writes `lines` of "code,yyyymmdd,open,high,low,close,volume" to the file `name`
     // in the test folder and imports it into the item with the pane's entry `id`, the
     // importer's dialog answered with the file and "StockEasy - TXT" (ImportFile); false

@@ -160,17 +160,7 @@ TEST_P(StorePages, ADataSetsPageFollowsItsImportAndGoesWithIt)
     // Renamed with the pane's menu, the new name typed in the tree: the page names it.
     CVantroTreeCtrl* tree = pane->TreeCtrl();
     ASSERT_TRUE(ChooseInPane(pane, Item(pane, code), road.rename));
-    QLineEdit* editor = nullptr;
-    ASSERT_TRUE(VantroTest::PumpUntil([&] {
-        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        return editor != nullptr;
-    }, 10000));
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Renamed"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000));
+    ASSERT_TRUE(TypeTreeLabel(tree, QStringLiteral("Renamed")));
     ASSERT_EQ(set.GetName().toStdString(), "Renamed");
     EXPECT_TRUE(VantroTest::PumpUntil(
         [&] { return QString::fromStdString(PageValue(road.nameRow)).endsWith(QStringLiteral("Renamed")); }, 10000))
