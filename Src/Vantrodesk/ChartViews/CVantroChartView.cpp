@@ -191,11 +191,26 @@ CQelpropertiesWnd* CVantroChartView::OpenPropList(bool source, const QString& co
     return wnd;
 }
 
+void CVantroChartView::DropPages()
+{
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+    if (m_legend)
+        CQelpropertiesWnd::DetachDefaultWnd(m_legend);
+    if (m_stack)
+        for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+            c->DropPages();
+}
+
+void CVantroChartView::ShowOwnPage()
+{
+    OnCommand(ChartBaseCmd::Properties);
+}
+
 void CVantroChartView::CloseViewParts()
 {
     if (m_workspace)
         m_workspace->DropTriggers(QelposAll, this);
-    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+    DropPages();
     delete m_legend;
     m_legend = nullptr;
 }

@@ -118,6 +118,11 @@ public:
     // every mode that is on and every tool or curve edit; false when there was
     // nothing to end.
     bool OnEscape() override;
+    // The dock no longer shows the view's own page nor a page of its charts, their
+    // elements or its legend.
+    void DropPages() override;
+    // The view's Properties command.
+    void ShowOwnPage() override;
     // A chart that joins the view takes the inspection and the replay that are on, as
     // the charts there took them when they were switched on.
     void JoinModes(ChartCtrl* chart);
@@ -216,7 +221,7 @@ protected:
     // Creates the chart sink, registers the view's own codes and the base's
     // on it, and creates the axis sink.
     void CreateChartSinks(std::initializer_list<unsigned> own);
-    // The view's part of closing: triggers dropped, property pane detached,
+    // The view's part of closing: triggers dropped, its pages dropped (DropPages),
     // legend deleted. The derived view calls it before deleting its charts.
     void CloseViewParts();
     // After a paint: with VANTRODESK_CHART_REPORT set, the first paint that drew

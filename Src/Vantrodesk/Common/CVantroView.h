@@ -48,6 +48,12 @@ public:
     // The list a list window prints (every row, over as many pages as they need);
     // null: the window prints its picture.
     virtual QTableView* PrintedList() const { return nullptr; }
+    // The property dock shows the active window's objects only. The view stopped being
+    // the active window, or goes: the dock no longer shows a page of the view or of
+    // anything in it.
+    virtual void DropPages() {}
+    // The view became the active window while the dock shows no page: its own page.
+    virtual void ShowOwnPage() {}
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

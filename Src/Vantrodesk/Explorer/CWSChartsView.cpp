@@ -744,8 +744,33 @@ void CWSChartsView::ShowProperties(QTreeWidgetItem* item)
     }
     }
     if ((kind == WSNodeKind::Chart || kind == WSNodeKind::PFigure || kind == WSNodeKind::Scan)
-        && item == m_tree->GetBoldItem())
+        && item == m_tree->GetBoldItem() && !m_renewing)
         Vantro_PostCommand(this, ID_WSCHARTS_PROPERTIES_FRAME);
+}
+
+void CWSChartsView::followShownPage(QEvent* e)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    VantroMgr* mgr = workspace();
+    if (e->type() != DovraTriggerEvent::Type() || !wnd || wnd->GetPropListOwner() != this || !mgr)
+        return;
+    const auto* t = static_cast<const DovraTriggerEvent*>(e);
+    for (int list = 0; list < PL_Count; ++list) {
+        if (!wnd->IsPropList(m_guids[list]) || list == PL_Workspace)
+            continue;
+        if (mgr->Qelpos2Object(m_shown[list]).IsVoid()) {
+            wnd->EmptyPropList();
+            return;
+        }
+        if (t->message() == WM_APP_TRIGUPDATE && t->mgr() == mgr && t->position() == m_shown[list])
+            if (QTreeWidgetItem* item = m_tree->FindItem(m_shown[list])) {
+                m_shown[list] = QelposNone;   // started again, with the node as it is now
+                m_renewing = true;
+                ShowProperties(item);
+                m_renewing = false;
+            }
+        return;
+    }
 }
 
 int CWSChartsView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
@@ -785,6 +810,7 @@ void CWSChartsView::onBoldActiveItem(WPARAM wParam, LPARAM lParam)
 bool CWSChartsView::event(QEvent* e)
 {
     if (m_tree && m_tree->HandleTriggerEvent(e)) {
+        followShownPage(e);
         updateToolBar();
         return true;
     }

@@ -110,6 +110,9 @@ private:
     bool endLabelEdit(QTreeWidgetItem* item, const QString& text);
     // Runs the configuration dialog of the node's kind (void node: a new one).
     int runNodeDialog(WSNodeKind kind, const DovraField& parent, DovraField& node);
+    // The page a list shows follows its node: refilled when a trigger announces a change
+    // of the node (a rename), emptied once the node is gone (by whatever road).
+    void followShownPage(QEvent* e);
     // Starts a list unless the window already shows it for that item.
     bool startList(PropList list, const DovraField& item, const QString& combo, const QString& title,
                    const QString& description);
@@ -122,6 +125,7 @@ private:
     DovraField m_viewState;                      // the workspace's "WSChartsView"
     std::array<QUuid, PL_Count> m_guids;
     std::array<Qelpos, PL_Count> m_shown{};      // item each list last showed
+    bool m_renewing = false;                     // refilling a shown page (followShownPage)
     UINT m_cbFormat = 0;
     WSChartLinks* m_links = nullptr;             // the nodes' paths follow store renames
 };

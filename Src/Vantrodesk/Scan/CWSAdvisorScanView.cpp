@@ -329,6 +329,11 @@ void CWSAdvisorScanView::OnScanViewProperties()
     });
 }
 
+void CWSAdvisorScanView::DropPages()
+{
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+}
+
 void CWSAdvisorScanView::refreshProperties()
 {
     CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
@@ -1008,6 +1013,13 @@ bool CWSAdvisorScanView::event(QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
         OnScanViewProperties();
+    // The scan's node renamed or changed: the page shows it as it is now.
+    if (e->type() == DovraTriggerEvent::Type()) {
+        const auto* t = static_cast<const DovraTriggerEvent*>(e);
+        if (t->message() == WM_APP_TRIGUPDATE && m_workspace && t->mgr() == m_workspace && m_doc.Node()
+            && t->position() == m_doc.Node().GetQelpos())
+            refreshProperties();
+    }
     if (e->type() == VantroMessageEvent::Type()) {
         auto* m = static_cast<VantroMessageEvent*>(e);
         if (m->message() == WM_APP_SETSCANDATASET || m->message() == WM_APP_SETSCANSCRIPT) {

@@ -84,6 +84,9 @@ public:
     void WorkspaceSaved() override { m_doc.SetModifiedFlag(false); }
     bool OnCommandEdit(int id, const QString& text) override;
     QWidget* Widget() override { return this; }
+    // The dock no longer shows the scan's page; the scan's page (OnScanViewProperties).
+    void DropPages() override;
+    void ShowOwnPage() override { OnScanViewProperties(); }
 
     CWSAdvisorScanDoc& Doc() { return m_doc; }
     GraphCStack& Stack() { return *m_stack; }

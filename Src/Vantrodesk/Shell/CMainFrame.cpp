@@ -707,6 +707,18 @@ void CMainFrame::ActivateView(CVantroView* view)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 {
+    // The dock shows the active window's objects: another window's page goes, and a
+    // window made active over an empty dock shows its own. No window (the frame itself
+    // inactive, a floating dock or a dialog in front) changes nothing.
+    if (sub && sub != m_pageWindow) {
+        // A window that is going drops its pages itself.
+        if (m_pageWindow && m_mdi->subWindowList().contains(m_pageWindow))
+            if (CVantroView* was = Vantro_ViewOf(m_pageWindow))
+                was->DropPages();
+        m_pageWindow = sub;
+        if (CVantroView* now = Vantro_ViewOf(sub); now && m_wndProperties->GetPropListGUID().isNull())
+            now->ShowOwnPage();
+    }
     if (CVantroView* view = Vantro_ViewOf(sub)) {
         m_activeViews.insert(view->Kind(), view->Widget());
         // The frame, not the window, follows which window is active: the

@@ -193,6 +193,8 @@ private:
     CQelpropertiesWnd* m_wndProperties = nullptr;
     WSPaneFrame* m_panes = nullptr;   // a child object
     QMap<VantroTemplate, QPointer<QWidget>> m_activeViews;
+    // The document window whose objects the property dock may show: the last one activated.
+    QPointer<QMdiSubWindow> m_pageWindow;
     // The frame's commands as a command target, where the Explorer's route goes on.
     class FrameCmdRoute : public VantroCmdTarget
     {

@@ -8,9 +8,10 @@
 // tool or curve being edited. Exactly one owner deletes a chart: its stack
 // (GraphCStack) or, for a chart that is not in a stack, its parent widget; whichever
 // deletes it, the destructor takes it out of the stack chain and the stack's lists, so
-// the other never sees a dangling chart. Selections of the last click are handles
-// (GraphObject::GetHandle), answered only while the object is alive and still in the
-// pane; commands on a vanished selection do nothing.
+// the other never sees a dangling chart. Selections of the last click or right click
+// are handles (GraphObject::GetHandle), answered only while the object is alive and
+// still in the pane; commands on a vanished selection do nothing. A click and a right
+// click pick one object by one rule (KeepTopPick), which is then drawn picked.
 //
 // Windowed and windowless: Create makes the chart a child window of its parent widget,
 // unless the chart was bound under a windowless (scanning) parent, in which case it
@@ -395,19 +396,32 @@ public:
     bool IsPlacing() const;
     // A cross cursor while a new tool or curve waits to be placed.
     void ShowPlacingCursor();
-    // A click on a drawn curve takes it in hand with the focus: opaque, its limit lines
-    // shown, a press on one of them drags that limit. A click beside it, or on a label,
-    // record, axis or tool the click picked over it (ShowSelectionPage), lets it go
-    // (outside the curve-limits mode, which keeps its curve).
+    // After a click (no drag, nothing being placed or in hand): what the click picked
+    // (ShowSelectionPage) is drawn picked (DrawPicked). Without the property pane only
+    // curves are picked, as drawn.
     void PickDCurveAt(const QPoint& point);
+    // The property pane no longer shows a page of the chart or of anything in it (its
+    // pane, axes, labels, markups, tools, curves, series): its view stopped being the
+    // active window, or goes.
+    void DropPages();
+    // The one pick: of the selections the first in the order label, markup, axis, tool,
+    // curve, series stays, the others are cleared.
+    void KeepTopPick();
+    // A right click's hit tests made the selections: the one pick stays (KeepTopPick) and,
+    // unless something is being placed, is drawn picked; the popup is then its own.
+    void SettleContextPick();
+    // What is drawn picked follows the pick: the tool shows its handles (the one shown
+    // before lets go); the curve is taken in hand with the focus (opaque, its limit lines
+    // shown, a press on one of them drags that limit) and another curve in hand lets go,
+    // except in the curve-limits mode, which keeps its curve. Null: none.
+    void DrawPicked(GraphDItem* tool, GraphDItem* curve);
     virtual void OnLButtonDblClk(unsigned flags, const QPoint& point);
     // The hit tests of a left click: label, tool, markup, axis and series under the point
     // become the selections; the pane shows the first one's properties.
     virtual void HitTestLButtonUp(const QPoint& point);
-    // One click picks one object: the first selection in the order label, markup, axis,
-    // tool, curve, series stays, the others are cleared (so the Delete key and the
-    // commands of the selection reach what the pane shows). Shows its page; inside the
-    // plot `plotPage`; else the property pane is emptied.
+    // One click picks one object (KeepTopPick), so that the Delete key and the commands
+    // of the selection reach what the pane shows. Shows its page; inside the plot
+    // `plotPage`; else the property pane is emptied.
     void ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage);
     // A left click of a window kind with a page of its own: nothing without the property
     // pane, a pane or a point; else `hitTest` makes the selections and ShowSelectionPage
@@ -465,8 +479,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    // Delete: the "Delete..." of what the last click picked while it is offered (a
-    // markup's record, else a curve or a drawing tool).
+    // Delete: the "Delete..." of the one object the last click or right click picked (a
+    // markup's record, a curve or a drawing tool) while it is offered.
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -586,6 +600,7 @@ protected:
     ChartSelection<GraphDItem> m_selCurve;
     ChartSelection<GraphMarkup> m_selMarkup;
     ChartSelection<GraphAxis> m_selAxis;
+    ChartSelection<GraphDItem> m_shownTool;   // the tool drawn picked (its handles shown)
     GraphDItem* m_editTool = nullptr;
     GraphDItem* m_editCurve = nullptr;
     // A new tool's placement: none yet, first end pressed (button down), first end

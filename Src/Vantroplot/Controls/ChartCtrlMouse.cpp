@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "ObjectModel/VantroplotMenus.h"
 
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace ChartCtrlMouse_detail {
 
@@ -302,8 +304,8 @@ void ChartCtrl::contextMenuEvent(QContextMenuEvent* e)
 void ChartCtrl::keyPressEvent(QKeyEvent* e)
 {
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    // Delete removes what the last click picked: a record, else the curve or tool (each
-    // asks as its popup's Delete... does).
+    // Delete removes the one object the last click or right click picked (KeepTopPick), a
+    // record, curve or tool, asking as its popup's Delete... does.
     if (e->key() == Qt::Key_Delete && plain)
         for (unsigned id : {unsigned(ID_ObjectDelete), unsigned(ID_DCurveDelete), unsigned(ID_DToolDelete)})
             if (Vantro_UpdateCommand(this, id).IsEnabled()) {
@@ -361,10 +363,10 @@ void ChartCtrl::ShowClickedPage(const QPoint& point, const QString& module, cons
     });
 }
 
-void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage)
+void ChartCtrl::KeepTopPick()
 {
-    // One click picks one object: the first hit in this order; the others hit under it
-    // are let go, so that the page, the object drawn picked and Delete agree.
+    // One pick: the first hit in this order; the others hit under it are let go, so that
+    // the page, the popup, the object drawn picked and Delete are about the same object.
     GraphLabel* label = GetSelectedLabel();
     GraphMarkup* markup = label ? nullptr : GetSelectedMarkup();
     GraphAxis* axis = label || markup ? nullptr : GetSelectedAxis();
@@ -377,7 +379,12 @@ void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void(
     m_selTool.Set(tool);
     m_selCurve.Set(curve);
     m_selSeries.Set(series);
-    if (label)
+}
+
+void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage)
+{
+    KeepTopPick();
+    if (GraphLabel* label = GetSelectedLabel())
         label->DoLabelProperties(this, SNK_Properties, false);
     else if (GetSelectedMarkup())
         OnMarkupProperties();
@@ -393,6 +400,46 @@ void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void(
         plotPage();
     else
         CQelpropertiesWnd::EmptyDefaultWnd();
+}
+
+void ChartCtrl::SettleContextPick()
+{
+    KeepTopPick();
+    // A right click while a tool or curve is being placed leaves what is drawn alone.
+    if (!IsPlacing())
+        DrawPicked(GetSelectedDTool(), GetSelectedDCurve());
+}
+
+void ChartCtrl::DrawPicked(GraphDItem* tool, GraphDItem* curve)
+{
+    // The picked tool shows its handles; the one shown before lets them go (a tool in
+    // hand for Adjust Limits keeps its own).
+    GraphDItem* shown = m_shownTool.Get();
+    bool changed = false;
+    if (shown && shown != tool && shown != m_editTool) {
+        shown->FocusEoD(0);
+        changed = true;
+    }
+    m_shownTool.Set(tool);
+    if (tool && tool != m_editTool && !tool->IsFocusEoD()) {
+        tool->FocusEoD(1);
+        changed = true;
+    }
+    // The picked curve is taken in hand with the focus: opaque, its limit lines shown;
+    // another in hand lets go (the curve-limits mode keeps its curve).
+    if (curve != m_editCurve && (!m_editCurve || !m_dcurveSink)) {
+        if (m_editCurve) {
+            m_editCurve->FocusEoD(0);
+            ReleaseEditCurve();
+        }
+        if (curve) {
+            GraphObject_Assign(m_editCurve, curve);
+            curve->FocusEoD(1);
+        }
+        changed = true;
+    }
+    if (changed)
+        InvalidateChart();
 }
 
 void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)
@@ -529,26 +576,19 @@ void ChartCtrl::PickDCurveAt(const QPoint& point)
     if (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2 || !m_form || m_editTool
         || (m_editCurve && !m_editCurve->IsAttached()))
         return;
+    if (CQelpropertiesWnd::GetDefaultWnd()) {
+        // The click's one pick (ShowSelectionPage) is what is drawn picked.
+        DrawPicked(GetSelectedDTool(), GetSelectedDCurve());
+        return;
+    }
+    // Without the property pane a click picks nothing else: the curve as drawn is taken in
+    // hand, a click on the limit lines of the one in hand keeps it.
     GraphFormDCurves* set = m_form->SelectDCurves(QStringLiteral("DCurves"));
-    // The curve as drawn, not the limit lines a curve without the focus does not show;
-    // a label, record, axis or tool the click picked lies over it (ShowSelectionPage).
-    GraphDItem* hit = set ? set->SelectBoundItem(0, point, 4, false) : nullptr;
-    if (hit && CQelpropertiesWnd::GetDefaultWnd()
-        && (GetSelectedLabel() || GetSelectedMarkup() || GetSelectedAxis() || GetSelectedDTool()))
-        hit = nullptr;
-    if (m_editCurve && (hit == m_editCurve || (!hit && m_editCurve->EditHitTest(0, point))))
+    GraphDItem* hit = set ? set->SelectItem(0, point, 4) : nullptr;
+    if (!hit && m_editCurve && m_editCurve->EditHitTest(0, point))
         return;
-    if (!hit && (!m_editCurve || m_dcurveSink))
-        return;
-    if (m_editCurve) {
-        m_editCurve->FocusEoD(0);
-        ReleaseEditCurve();
-    }
-    if (hit) {
-        GraphObject_Assign(m_editCurve, hit);
-        hit->FocusEoD(1);
-    }
-    InvalidateChart();
+    if (hit || !m_dcurveSink)
+        DrawPicked(nullptr, hit);
 }
 
 void ChartCtrl::OnMouseMove(unsigned, const QPoint& point)
@@ -666,6 +706,30 @@ void ChartCtrl::OnUpdateDCurveAdjustLimits(VantroCmdUI& ui)
 }
 
 // --- Property lists ------------------------------------------------------------------------------------------
+
+void ChartCtrl::DropPages()
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    const QelpeerTarget* owner = pane ? pane->GetPropListOwner() : nullptr;
+    if (!owner)
+        return;
+    // The owners the chart's pages are given: the chart itself (its elements' pages),
+    // its pane, its axes and labels (their own pages). Only compared, never reached.
+    std::vector<const QelpeerTarget*> mine{static_cast<const GraphObject*>(this)};
+    if (m_form) {
+        mine.push_back(m_form);
+        for (int side = 0; side < 4; ++side)
+            if (GraphAxis* axis = m_form->SelectAxis(side))
+                mine.push_back(axis);
+        for (GraphLabel* label : m_form->Labels())
+            mine.push_back(label);
+        for (int pos = m_form->EnumMarkups(); pos;)
+            if (GraphMarkup* markup = m_form->GetNextMarkup(pos))
+                mine.push_back(markup);
+    }
+    if (std::find(mine.begin(), mine.end(), owner) != mine.end())
+        pane->EmptyPropList();
+}
 
 namespace ChartCtrlMouse_detail {
 

@@ -353,6 +353,7 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
     SelectMarkup(pane->SelectMarkup(client, 2));
     SelectAxis(pane->SelectAxis(client, 2));
     SelectDSeries(pane->SelectDSeries(client, 2));
+    SettleContextPick();
 
     // The window's menu is made anew for every right click (its Markups submenu lists
     // what is loaded now).
@@ -376,6 +377,15 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
             chosen = VantroMenu_SubMenu(m_menu, 0);
             return Menu::LabelPopup;
         }
+        // One object is picked (SettleContextPick): its popup.
+        if (GraphMarkup* markup = GetSelectedMarkup()) {
+            chosen = markup->DoContextMenu(this, at);
+            return Menu::Markup;
+        }
+        if (GraphAxis* axis = GetSelectedAxis()) {
+            chosen = axis->DoContextMenu(this, client);
+            return Menu::Axis;
+        }
         if (GraphDItem* tool = GetSelectedDTool()) {
             chosen = tool->DoContextMenu(this, at);
             return Menu::Tool;
@@ -383,10 +393,6 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
         if (GraphDItem* curve = GetSelectedDCurve()) {
             chosen = curve->DoContextMenu(this, at);
             return Menu::Curve;
-        }
-        if (GraphMarkup* markup = GetSelectedMarkup()) {
-            chosen = markup->DoContextMenu(this, at);
-            return Menu::Markup;
         }
         if (GraphDSeries* series = GetSelectedDSeries()) {
             chosen = series->DoContextMenu(this, at);
@@ -401,10 +407,6 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
             chosen = VantroMenu_SubMenu(m_menu, 1);
             ChartCtrl_MarkupMenu(this, chosen);
             return Menu::ChartPopup;
-        }
-        if (GraphAxis* axis = GetSelectedAxis()) {
-            chosen = axis->DoContextMenu(this, client);
-            return Menu::Axis;
         }
         return Menu::None;
     }();

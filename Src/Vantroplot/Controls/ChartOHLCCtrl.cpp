@@ -377,12 +377,15 @@ QMenu* ChartOHLCCtrl::ChoosePopup(const QPoint& client, QPoint& at)
             return own;
         return VantroMenu_SubMenu(m_chartMenu.get(), label->IsMarkup() ? kPopupMarkupLabel : kPopupOverlayLabel);
     }
+    // One object is picked (SettleContextPick): its popup.
+    if (GraphMarkup* markup = GetSelectedMarkup())
+        return markup->DoContextMenu(this, at);
+    if (GraphAxis* axis = GetSelectedAxis())
+        return axis->DoContextMenu(this, client);
     if (GraphDItem* tool = GetSelectedDTool())
         return tool->DoContextMenu(this, at);
     if (GraphDItem* curve = GetSelectedDCurve())
         return curve->DoContextMenu(this, at);
-    if (GraphMarkup* markup = GetSelectedMarkup())
-        return markup->DoContextMenu(this, at);
     if (GraphDSeries* series = GetSelectedDSeries())
         if (QMenu* own = series->DoContextMenu(this, at))
             return own;
@@ -392,8 +395,6 @@ QMenu* ChartOHLCCtrl::ChoosePopup(const QPoint& client, QPoint& at)
         m_overlays.PreparePopup(popup);
         return popup;
     }
-    if (GraphAxis* axis = GetSelectedAxis())
-        return axis->DoContextMenu(this, client);
     return nullptr;
 }
 
@@ -402,6 +403,7 @@ QMenu* ChartOHLCCtrl::OnContextMenu(const QPoint& screenPoint)
     return RunContextMenu(QStringLiteral("ChartOHLCCtrl::OnContextMenu"), IDR_OHLCV_CHART_MENU, screenPoint,
                           [this](const QPoint& client) {
                               HitTestAll(client, kHitContext);
+                              SettleContextPick();
                               QPoint at = client;
                               return ChoosePopup(client, at);
                           });

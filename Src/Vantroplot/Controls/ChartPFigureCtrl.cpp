@@ -322,6 +322,7 @@ QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
                           IDR_PFIGURE_CHART_MENU, screenPoint, [&](const QPoint& client) {
         QMenu* shown = nullptr;
         HitTestAll(client, kHitContextPF);
+        SettleContextPick();
         QPoint at = client;
         GraphForm* pane = GetGraphForm();
         if (GraphLabel* label = GetSelectedLabel()) {
@@ -331,18 +332,18 @@ QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
                 shown = own;
             else
                 shown = VantroMenu_SubMenu(m_chartMenu.get(), kPopupOverlayLabelPF);
+        } else if (GraphMarkup* markup = GetSelectedMarkup()) {
+            shown = markup->DoContextMenu(this, at);
+        } else if (GraphAxis* axis = GetSelectedAxis()) {
+            shown = axis->DoContextMenu(this, client);
         } else if (GraphDItem* tool = GetSelectedDTool()) {
             shown = tool->DoContextMenu(this, at);
         } else if (GraphDItem* curve = GetSelectedDCurve()) {
             shown = curve->DoContextMenu(this, at);
-        } else if (GraphMarkup* markup = GetSelectedMarkup()) {
-            shown = markup->DoContextMenu(this, at);
         } else if (GraphDSeries* series = GetSelectedDSeries(); series && (shown = series->DoContextMenu(this, at))) {
         } else if (pane->GetClientRectGraph().PtInRect(client)) {
             shown = VantroMenu_SubMenu(m_chartMenu.get(), kPopupChartPF);
             PrepareMarkupMenu(shown);
-        } else if (GraphAxis* axis = GetSelectedAxis()) {
-            shown = axis->DoContextMenu(this, client);
         }
         return shown;
     });

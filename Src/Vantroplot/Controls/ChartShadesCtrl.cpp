@@ -404,6 +404,7 @@ QMenu* ChartShadesCtrl::OnContextMenu(const QPoint& screenPoint)
                           IDR_SHADES_CHART_MENU, screenPoint, [&](const QPoint& client) {
         QMenu* shown = nullptr;
         HitTestAll(client, kHitContextSH);
+        SettleContextPick();
         GraphFormShades* set = GetGraphForm()->SelectShades(kPrivateSH);
         SelectBand(set ? set->GetItem(client) : nullptr);
         QPoint at = client;
@@ -426,6 +427,7 @@ void ChartShadesCtrl::HitTestLButtonUp(const QPoint& point)
         return;
     Qelpevent_Guard(QStringLiteral("ChartShadesCtrl::OnLButtonUp"), [&] {
         HitTestAll(point, kHitReleaseSH);
+        KeepTopPick();
         if (GraphLabel* label = GetSelectedLabel()) {
             label->DoLabelProperties(this, SNK_Properties, false);
             return;

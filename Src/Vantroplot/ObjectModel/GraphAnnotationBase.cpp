@@ -139,9 +139,11 @@ GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int
 {
     const auto hits = [&](GraphDItem* item) {
         auto* bound = static_cast<GraphDBoundItem*>(item);
+        // A pick (mode non-zero) finds an item as drawn: its handles only while they are
+        // shown (the item drawn picked); a press to edit (mode 0) grabs any item's handles.
         return bound->MayHit(point)
                && ((mode && bound->ContextHitTest(unsigned(flags), point, mode))
-                   || (handles && bound->EditHitTest(unsigned(flags), point)));
+                   || (handles && (mode == 0 || bound->IsFocusEoD()) && bound->EditHitTest(unsigned(flags), point)));
     };
     // The item drawn on top answers: the one with the focus (drawn last), else the
     // last one of the list.

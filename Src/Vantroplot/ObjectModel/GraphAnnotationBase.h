@@ -179,9 +179,9 @@ public:
     // an item saved on the series "Price" moves to the value axis's series.
     static SRecreated KeepRecreated(GraphDBoundItem* item, const QString& module, const QString& what);
     // Of bound items, the one drawn on top that the point hits (the focus item, drawn
-    // last, else the last in the list): with mode non-zero by its context test, else
-    // (and after a context miss) by its handles, unless `handles` is false (then only
-    // the drawn item itself counts). Null when none.
+    // last, else the last in the list): with mode non-zero by its context test or, when
+    // it is drawn picked (focus), its handles; with mode 0 by any item's handles. With
+    // `handles` false only the drawn item itself counts. Null when none.
     GraphDItem* SelectBoundItem(int flags, const QPoint& point, int mode, bool handles = true) const;
 
     // Renames a kind attribute of a saved item (an older name); when the new name is

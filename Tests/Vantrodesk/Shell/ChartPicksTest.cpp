@@ -1,11 +1,13 @@
-// A left click where two objects of the price chart overlap picks one of them, the
-// one on top in the order a click picks (a record's label over a drawing tool over a
-// fitted curve; of two curves the one drawn last): the property pane shows its page,
-// nothing else is picked (no curve taken in hand and drawn picked under it), and the
-// Delete key removes it and leaves the other. Each scene is made as a user makes it:
-// tools and curves armed on the ribbon and placed with the mouse, the record a
-// portfolio trade loaded with the chart's "Trade Positions..." and shown with its
-// label's filters.
+// Where two objects of the price chart overlap, one rule picks one of them, the one on
+// top (a record's label over a drawing tool over a fitted curve; of two curves the one
+// drawn last), whether the user left-clicks or right-clicks there: the property pane
+// shows its page (a click), the popup is its own (a right click), it alone is drawn
+// picked (a tool with its handles, a curve opaque with its limit lines), and the Delete
+// key asks about it alone and removes it, leaving the other. The object under it may
+// have been picked just before by a click where it lies alone: it lets go. Each scene
+// is made as a user makes it: tools and curves armed on the ribbon and placed with the
+// mouse, the record a portfolio trade loaded with the chart's "Trade Positions..." and
+// shown with its label's filters.
 #include "CommandWalk.h"
 
 #include "CQelpropertiesWnd.h"
@@ -28,6 +30,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QtTest/QTest>
 
@@ -37,11 +40,14 @@
 namespace {
 
 enum class Kind { Record, Tool, Curve };
+enum class PickRoad { Click, Popup };
 
 struct PickCase {
     const char* name;
-    Kind top;      // what the click must pick
-    Kind under;    // what lies under it at the click
+    Kind top;           // what is picked
+    Kind under;         // what lies under it where it is picked
+    PickRoad road;          // a left click, or a right click (the popup then closed unused)
+    bool underFirst;    // the object under it picked first, where it lies alone
 };
 
 void PrintTo(const PickCase& c, std::ostream* out)
@@ -50,11 +56,35 @@ void PrintTo(const PickCase& c, std::ostream* out)
 }
 
 const PickCase kPicks[] = {
-    {.name = "record_over_curve", .top = Kind::Record, .under = Kind::Curve},
-    {.name = "record_over_tool", .top = Kind::Record, .under = Kind::Tool},
-    {.name = "tool_over_curve", .top = Kind::Tool, .under = Kind::Curve},
-    {.name = "curve_over_curve", .top = Kind::Curve, .under = Kind::Curve},
+    {.name = "record_over_curve", .top = Kind::Record, .under = Kind::Curve, .road = PickRoad::Click, .underFirst = false},
+    {.name = "record_over_tool", .top = Kind::Record, .under = Kind::Tool, .road = PickRoad::Click, .underFirst = false},
+    {.name = "tool_over_curve", .top = Kind::Tool, .under = Kind::Curve, .road = PickRoad::Click, .underFirst = false},
+    {.name = "curve_over_curve", .top = Kind::Curve, .under = Kind::Curve, .road = PickRoad::Click, .underFirst = false},
+    {.name = "record_over_picked_curve", .top = Kind::Record, .under = Kind::Curve, .road = PickRoad::Click, .underFirst = true},
+    {.name = "record_over_picked_tool", .top = Kind::Record, .under = Kind::Tool, .road = PickRoad::Click, .underFirst = true},
+    {.name = "tool_over_picked_curve", .top = Kind::Tool, .under = Kind::Curve, .road = PickRoad::Click, .underFirst = true},
+    {.name = "popup_record_over_curve", .top = Kind::Record, .under = Kind::Curve, .road = PickRoad::Popup, .underFirst = false},
+    {.name = "popup_record_over_tool", .top = Kind::Record, .under = Kind::Tool, .road = PickRoad::Popup, .underFirst = false},
+    {.name = "popup_tool_over_curve", .top = Kind::Tool, .under = Kind::Curve, .road = PickRoad::Popup, .underFirst = false},
+    {.name = "popup_curve_over_curve", .top = Kind::Curve, .under = Kind::Curve, .road = PickRoad::Popup, .underFirst = false},
+    {.name = "popup_record_over_picked_curve", .top = Kind::Record, .under = Kind::Curve, .road = PickRoad::Popup,
+     .underFirst = true},
+    {.name = "popup_record_over_picked_tool", .top = Kind::Record, .under = Kind::Tool, .road = PickRoad::Popup,
+     .underFirst = true},
+    {.name = "popup_tool_over_picked_curve", .top = Kind::Tool, .under = Kind::Curve, .road = PickRoad::Popup,
+     .underFirst = true},
 };
+
+// The "Delete..." entry of each kind's own popup.
+UINT PickDeleteIdOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Record: return ID_ObjectDelete;
+    case Kind::Tool: return ID_DToolDelete;
+    case Kind::Curve: return ID_DCurveDelete;
+    }
+    return 0;
+}
 
 const QString kContract = QStringLiteral("N1");
 
@@ -178,6 +208,7 @@ protected:
         EXPECT_TRUE(r && r->drawn) << "the record is not drawn";
         return r && r->drawn ? r : nullptr;
     }
+    QImage Picture() { return chart->grab().toImage(); }
     GraphMarkupPositions* Markup() const
     {
         for (int pos = form->EnumMarkups(); pos;)
@@ -207,7 +238,7 @@ protected:
     VantroMgr* book = nullptr;
 };
 
-TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
+TEST_P(ChartPicks, TheObjectOnTopIsPickedShownAndDeleted)
 {
     const PickCase& c = GetParam();
     Open();
@@ -216,12 +247,18 @@ TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
     GraphDCurve* curve = nullptr;
     GraphDCurve* upperCurve = nullptr;
     GraphDItem* line = nullptr;
+    QPoint lineEnd(-1, -1);   // where the line's first end was placed
     const SPositionItem* record = nullptr;
+    QRect box;                // the record's label
     QPoint at(-1, -1);
     const auto curveAt = [&](GraphDCurve* which) {
         return [&, which](const QPoint& p) { return which->ContextHitTest(0, p, 4) != 0; };
     };
     const auto lineAt = [&](const QPoint& p) { return line && form->SelectDTools(0, p, 1) == line; };
+    const auto placeLine = [&](const QPoint& a, const QPoint& b) {
+        lineEnd = a;
+        line = PlaceLine(a, b);
+    };
     switch (c.top) {
     case Kind::Record: {
         GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
@@ -241,9 +278,11 @@ TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
         }
         record = LoadRecord(period->Device2worldX(anchor.x()), price->Device2worldY(anchor.y()));
         ASSERT_NE(record, nullptr);
-        const QRect box = record->hit;
-        if (c.under == Kind::Tool)
-            line = PlaceLine(QPoint(box.left() - 40, box.center().y()), QPoint(box.right() + 40, box.center().y()));
+        box = record->hit;
+        if (c.under == Kind::Tool) {
+            placeLine(QPoint(box.left() - 40, box.center().y()), QPoint(box.right() + 40, box.center().y()));
+            ASSERT_NE(line, nullptr);
+        }
         at = FirstIn(box.adjusted(2, 2, -2, -2), [&](const QPoint& p) {
             return c.under == Kind::Curve ? curveAt(curve)(p) : lineAt(p);
         });
@@ -256,7 +295,7 @@ TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
         ASSERT_NE(curve, nullptr);
         const QPoint band = BandAt(curve, MiddleOf(curve));
         ASSERT_GE(band.y(), 0);
-        line = PlaceLine(band + QPoint(-30, -60), band + QPoint(30, 60));
+        placeLine(band + QPoint(-30, -60), band + QPoint(30, 60));
         ASSERT_NE(line, nullptr);
         at = FirstIn(QRect(band - QPoint(6, 12), band + QPoint(6, 12)),
                      [&](const QPoint& p) { return lineAt(p) && curveAt(curve)(p); });
@@ -275,42 +314,113 @@ TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
         break;
     }
     }
-    // A click (away and back first, so that nothing is in hand from the placing).
+    // A click away first, so that nothing is in hand from the placing: the chart as it
+    // shows nothing picked.
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, plot.topLeft() + QPoint(plot.width() - 3, 3));
     Settle();
-    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
-    Settle();
-    chart->grab();
+    const QImage bare = Picture();
+    const auto limitOf = [](GraphDCurve* which) { return which->GetMapAxisX()->World2devX(which->View().left, 0); };
+    // Painted: the line's handle at its first end; the curve's limit line.
+    const auto handleShown = [&](const QImage& now) {
+        int changed = 0;
+        for (int y = lineEnd.y() - 10; y <= lineEnd.y() + 10; ++y)
+            for (int x = lineEnd.x() - 10; x <= lineEnd.x() + 10; ++x)
+                changed += now.pixel(x, y) != bare.pixel(x, y);
+        return changed > 0;
+    };
+    const auto limitShown = [&](const QImage& now, GraphDCurve* which) {
+        return ColumnShare(now, plot, limitOf(which), COLORREF_ToQColor(which->DrawPen().lopnColor).rgb()) > 0.8;
+    };
+
+    if (c.underFirst) {
+        // The object under it picked first by a click where it lies alone.
+        QPoint alone(-1, -1);
+        if (c.under == Kind::Tool)
+            alone = FirstIn(QRect(QPoint(box.left() - 30, box.top()), QPoint(box.left() - 10, box.bottom())), lineAt);
+        else
+            for (int x = limitOf(curve) + 4; x < MiddleOf(curve) && alone.x() < 0; ++x) {
+                const QPoint p = BandAt(curve, x);
+                if (p.y() >= 0 && !lineAt(p) && !box.adjusted(-4, -4, 4, 4).contains(p))
+                    alone = p;
+            }
+        ASSERT_NE(alone, QPoint(-1, -1)) << "no place where the object under lies alone";
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, alone);
+        Settle();
+        if (c.under == Kind::Tool) {
+            ASSERT_EQ(chart->GetSelectedDTool(), line);
+            ASSERT_TRUE(line->IsFocusEoD() && handleShown(Picture())) << "the line clicked alone is not drawn picked";
+        } else {
+            ASSERT_EQ(chart->GetSelectedDCurve(), curve);
+            ASSERT_TRUE(curve->IsFocusEoD() && limitShown(Picture(), curve)) << "the curve clicked alone is not drawn picked";
+        }
+    }
 
     CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
     ASSERT_NE(page, nullptr);
+    if (c.road == PickRoad::Click) {
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+        switch (c.top) {
+        case Kind::Record:
+            EXPECT_TRUE(page->IsPropList(Markup()->GetGUID())) << "the record's page is not shown";
+            break;
+        case Kind::Tool:
+            EXPECT_TRUE(page->IsPropList(line->GetItemGUID())) << "the line's page is not shown";
+            break;
+        case Kind::Curve:
+            EXPECT_TRUE(page->IsPropList(upperCurve->GetItemGUID())) << "the upper curve's page is not shown";
+            break;
+        }
+    } else {
+        // The popup at that place is the top object's own.
+        QMenu* popup = RightClick(chart, at);
+        ASSERT_NE(popup, nullptr);
+        QList<UINT> ids;
+        for (QAction* a : Commands(popup))
+            ids << IdOf(a);
+        popup->hide();
+        Settle();
+        EXPECT_TRUE(ids.contains(PickDeleteIdOf(c.top))) << "the popup is not the top object's";
+        if (c.under != c.top)
+            EXPECT_FALSE(ids.contains(PickDeleteIdOf(c.under))) << "the popup is the one under's";
+    }
+    const QImage shown = Picture();
+
+    // It alone is picked and drawn picked.
     switch (c.top) {
     case Kind::Record:
-        EXPECT_TRUE(page->IsPropList(Markup()->GetGUID())) << "the record's page is not shown";
         EXPECT_EQ(chart->GetSelectedMarkup(), Markup());
         break;
     case Kind::Tool:
-        EXPECT_TRUE(page->IsPropList(line->GetItemGUID())) << "the line's page is not shown";
         EXPECT_EQ(chart->GetSelectedDTool(), line);
+        EXPECT_TRUE(line->IsFocusEoD()) << "the line is not drawn picked";
+        EXPECT_TRUE(handleShown(shown)) << "the line's handle is not painted";
         break;
     case Kind::Curve:
-        EXPECT_TRUE(page->IsPropList(upperCurve->GetItemGUID())) << "the upper curve's page is not shown";
         EXPECT_EQ(chart->GetSelectedDCurve(), upperCurve);
         EXPECT_TRUE(upperCurve->IsFocusEoD()) << "the upper curve is not drawn picked";
+        EXPECT_TRUE(limitShown(shown, upperCurve)) << "the upper curve's limit line is not painted";
         break;
     }
-    // Nothing under it is picked.
     if (c.under == Kind::Curve) {
-        EXPECT_FALSE(curve->IsFocusEoD()) << "the curve under the click is drawn picked";
-        EXPECT_NE(chart->GetSelectedDCurve(), curve) << "the curve under the click is picked";
+        EXPECT_FALSE(curve->IsFocusEoD()) << "the curve under it is drawn picked";
+        EXPECT_NE(chart->GetSelectedDCurve(), curve) << "the curve under it is picked";
+        if (c.top != Kind::Curve)
+            EXPECT_FALSE(limitShown(shown, curve)) << "the curve under it shows its limit line";
     }
-    if (c.under == Kind::Tool)
-        EXPECT_EQ(chart->GetSelectedDTool(), nullptr) << "the line under the click is picked";
+    if (c.under == Kind::Tool) {
+        EXPECT_EQ(chart->GetSelectedDTool(), nullptr) << "the line under it is picked";
+        EXPECT_FALSE(line->IsFocusEoD()) << "the line under it is drawn picked";
+        EXPECT_FALSE(handleShown(shown)) << "the line under it shows its handle";
+    }
     if (c.top != Kind::Record)
         EXPECT_EQ(chart->GetSelectedMarkup(), nullptr);
 
-    // Delete removes what was picked, the other stays.
+    // Delete asks about it alone, removes it and leaves the other.
     const int curves = Curves()->GetCount(), tools = Tools()->GetCount();
+    const QString lineTag = line ? line->GetTag() : QString();
+    const QString upperTag = upperCurve ? upperCurve->GetTag() : QString();
+    const int asked = int(prompt.Questions().size());
     {
         VantroPromptScope answers(prompt);
         prompt.AnswerMessage(IDYES);
@@ -331,10 +441,24 @@ TEST_P(ChartPicks, AClickPicksTheObjectOnTopAndDeleteRemovesIt)
         }
         Settle();
     }
+    ASSERT_EQ(int(prompt.Questions().size()), asked + 1) << "Delete asked no question, or more than one";
+    const QString caption = prompt.Questions().back().caption;
+    switch (c.top) {
+    case Kind::Record:
+        EXPECT_FALSE(caption.startsWith(QStringLiteral("Regression Curve")) || caption.startsWith(QStringLiteral("Drawing Tool")))
+            << caption.toStdString();
+        break;
+    case Kind::Tool:
+        EXPECT_EQ(caption, QStringLiteral("Drawing Tool = ") + lineTag);
+        break;
+    case Kind::Curve:
+        EXPECT_EQ(caption, QStringLiteral("Regression Curve = ") + upperTag);
+        break;
+    }
     if (c.under == Kind::Curve && c.top != Kind::Curve)
-        EXPECT_EQ(Curves()->GetCount(), curves) << "the curve under the click was deleted";
+        EXPECT_EQ(Curves()->GetCount(), curves) << "the curve under it was deleted";
     if (c.under == Kind::Tool)
-        EXPECT_EQ(Tools()->GetCount(), tools) << "the line under the click was deleted";
+        EXPECT_EQ(Tools()->GetCount(), tools) << "the line under it was deleted";
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 

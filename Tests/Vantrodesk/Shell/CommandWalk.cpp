@@ -482,6 +482,18 @@ bool CommandWalk::WalkStep(const Step& step, QAction* action, QList<Step>& excus
     return true;
 }
 
+double CommandWalk::ColumnShare(const QImage& image, const QRect& plot, int x, unsigned rgb)
+{
+    int rows = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        bool on = false;
+        for (int dx = -1; dx <= 1 && !on; ++dx)
+            on = (image.pixel(x + dx, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+        rows += on;
+    }
+    return double(rows) / double(plot.height() + 1);
+}
+
 QList<QAction*> CommandWalk::Commands(QMenu* menu)
 {
     QList<QAction*> found;

@@ -40,6 +40,8 @@ class QDate;
 struct StoredBar;
 class QAction;
 class QMenu;
+class QImage;
+class QRect;
 class QTreeWidget;
 
 namespace CommandWalkTest {
@@ -184,6 +186,9 @@ protected:
     static void ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id);
     // Every command entry of a menu and its submenus, in order.
     static QList<QAction*> Commands(QMenu* menu);
+    // The share of the rows of `plot` whose pixel in column x (or a neighbour) has the
+    // colour `rgb`: a line drawn down the plot (a curve's limit) spans it top to bottom.
+    static double ColumnShare(const QImage& image, const QRect& plot, int x, unsigned rgb);
     // The command an entry sends.
     static UINT IdOf(const QAction* action);
 

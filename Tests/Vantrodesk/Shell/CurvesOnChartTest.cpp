@@ -152,14 +152,7 @@ protected:
     // a limit line spans the plot from top to bottom.
     double ColumnShare(const QImage& image, int x, QRgb rgb) const
     {
-        int rows = 0;
-        for (int y = plot.top(); y <= plot.bottom(); ++y) {
-            bool on = false;
-            for (int dx = -1; dx <= 1 && !on; ++dx)
-                on = (image.pixel(x + dx, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
-            rows += on;
-        }
-        return double(rows) / double(plot.height() + 1);
+        return CommandWalk::ColumnShare(image, plot, x, rgb);
     }
     // A point well inside the painted band: the column between the limits where the
     // band reaches highest and lowest (its steepest), a quarter of the way in from its top.
@@ -532,3 +525,150 @@ TEST_F(LinearCurveOnChart, UnderReplayTheFitTakesTheBarsUpToTheCursorOnly)
 }
 
 } // namespace
+
+// A fitted curve whose window lies wholly after the replay cursor shows nothing under
+// replay, so it takes no click or right click where its strip lay at the foot of the
+// plot (the strip a curve shows while hidden; shown again, or still hidden): the pane
+// does not show it, nothing is picked and the popup there is the chart's.
+namespace CurveAfterTheCursorTest {
+
+enum class Strip { Hidden, HiddenThenShown };
+
+struct StripCase
+{
+    const char* name;
+    Strip how;   // hidden, or hidden and shown again before replay
+};
+
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StripCase kStrips[] = {
+    {.name = "hidden", .how = Strip::Hidden},
+    {.name = "hidden_then_shown", .how = Strip::HiddenThenShown},
+};
+
+class CurveAfterTheCursor : public CurvesOnChartBase, public ::testing::WithParamInterface<StripCase>
+{
+protected:
+    // The entry `id` of the popup at `at`.
+    void ChooseAt(const QPoint& at, UINT id)
+    {
+        QMenu* menu = RightClick(chart, at);
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, id);
+        menu->hide();
+        Settle();
+    }
+    // A point of the curve's strip: in the foot rows of the plot, from half way between
+    // columns xl and xr leftwards, where the curve's own hit test finds it and no markup
+    // lies over it; (-1, -1) when none.
+    QPoint StripOf(GraphDCurve* curve, int xl, int xr) const
+    {
+        for (int x = (xl + xr) / 2; x >= xl - 2; --x) {
+            int first = -1, last = -1;
+            for (int y = plot.bottom() - 12; y <= plot.bottom(); ++y)
+                if (curve->ContextHitTest(0, QPoint(x, y), 4) && !form->SelectMarkup(QPoint(x, y), 2)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            if (first >= 0)
+                return QPoint(x, (first + last) / 2);
+        }
+        return QPoint(-1, -1);
+    }
+};
+
+TEST_P(CurveAfterTheCursor, TakesNoClickWhereItsStripWas)
+{
+    const StripCase& c = GetParam();
+    Open();
+    if (HasFatalFailure())
+        return;
+    GraphDCurve* curve = Place(ChartCmd::CurveLinear);
+    ASSERT_NE(curve, nullptr);
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    // Away from the curve: nothing in hand.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint((plot.left() + xl) / 2, plot.top() + 5));
+    Settle();
+    const QImage placed = Picture();
+    // The curve's band, found by its own hit test where nothing else of the chart lies
+    // over it (a label, a markup's record or line): its popup opens there.
+    QPoint on(-1, -1);
+    for (int x = xl + 4; x <= xr - 4 && on.x() < 0; ++x)
+        for (int y = plot.top(); y <= plot.bottom() && on.y() < 0; ++y) {
+            const QPoint p(x, y);
+            if (curve->ContextHitTest(0, p, 4) && !form->SelectLabel(p) && !form->SelectMarkup(p, 2))
+                on = p;
+        }
+    ASSERT_NE(on, QPoint(-1, -1)) << "no band between the limits";
+    // Hidden from its popup: the strip shows where it lies.
+    ChooseAt(on, ID_DCurveShow);
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(curve->IsObjectEoD());
+    SettleChart();
+    const auto [ml, mr, me] = LimitColumns(curve);
+    const QPoint strip = StripOf(curve, ml, mr);
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(strip, QPoint(-1, -1)) << "no strip at the foot of the plot";
+    ASSERT_GE(Difference(Picture().pixel(strip), placed.pixel(strip)), 20) << "the strip is not painted";
+    // Before replay the strip takes the click: the curve's page.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, strip);
+    Settle();
+    ASSERT_TRUE(pane->IsPropList(curve->GetGUID())) << "the strip does not take the click before replay";
+    if (c.how == Strip::HiddenThenShown) {
+        ChooseAt(strip, ID_DCurveShow);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(curve->IsObjectEoD());
+    }
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint((plot.left() + ml) / 2, plot.top() + 5));
+    Settle();
+
+    // Replay on from the ribbon, its cursor moved before the curve's window.
+    ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+    Settle();
+    ASSERT_NE(chart->GetReplaySink(), 0u);
+    // The chart's popup at an empty place of the plot left of the window.
+    QPoint empty(-1, -1);
+    for (int y = plot.top() + 5; y <= plot.bottom() - 20 && empty.x() < 0; y += 5)
+        for (int x = plot.left() + 5; x < ml - 10 && empty.x() < 0; x += 5) {
+            const QPoint p(x, y);
+            if (!form->SelectLabel(p) && !form->SelectMarkup(p, 2) && !form->SelectDSeries(p, 2)
+                && !form->SelectAxis(p, 2))
+                empty = p;
+        }
+    ASSERT_NE(empty, QPoint(-1, -1)) << "no empty place left of the curve";
+    ChooseAt(empty, ID_ReplayMove);
+    if (HasFatalFailure())
+        return;
+    ASSERT_LT(chart->GetReplayCursor(), std::min(curve->View().left, curve->View().right));
+    SettleChart();
+
+    // A click where the strip was: nothing picked, the pane does not show the curve.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, strip);
+    Settle();
+    EXPECT_FALSE(pane->IsPropList(curve->GetGUID())) << "the curve after the cursor took the click";
+    EXPECT_EQ(chart->GetSelectedDCurve(), nullptr);
+    EXPECT_FALSE(curve->IsFocusEoD()) << "the curve after the cursor is drawn picked";
+    // A right click there: the chart's popup, not the curve's.
+    QMenu* menu = RightClick(chart, strip);
+    ASSERT_NE(menu, nullptr);
+    bool curvePopup = false;
+    for (QAction* a : Commands(menu))
+        curvePopup = curvePopup || IdOf(a) == ID_DCurveDelete;
+    menu->hide();
+    Settle();
+    EXPECT_FALSE(curvePopup) << "the right click there is the curve's";
+    EXPECT_EQ(chart->GetSelectedDCurve(), nullptr);
+    EXPECT_EQ(Errors(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, CurveAfterTheCursor, ::testing::ValuesIn(kStrips),
+                         [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+} // namespace CurveAfterTheCursorTest

@@ -276,6 +276,23 @@ CVantroOHLCvView* ShellFixture::PriceWindow() const
     return nullptr;
 }
 
+bool ShellFixture::TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text)
+{
+    QLineEdit* editor = nullptr;
+    const bool shown = VantroTest::PumpUntil([&] {
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        return editor != nullptr;
+    }, 10000);
+    if (!shown)
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000);
+}
+
 bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id)
 {
     if (!item)
@@ -300,22 +317,9 @@ bool ShellFixture::ChooseOffered(QMenu* popup, int id)
 
 bool ShellFixture::RenameInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name)
 {
-    CVantroTreeCtrl* tree = pane->TreeCtrl();
     if (!ChooseInPane(pane, item, id))
         return false;
-    QLineEdit* editor = nullptr;
-    const bool shown = VantroTest::PumpUntil([&] {
-        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        return editor != nullptr;
-    }, 10000);
-    if (!shown)
-        return false;
-    editor->selectAll();
-    QTest::keyClicks(editor, name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    const bool closed = VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000);
+    const bool closed = TypeTreeLabel(pane->TreeCtrl(), name);
     Pump();
     return closed;
 }

@@ -25,6 +25,7 @@ class QToolButton;
 class QTreeWidgetItem;
 
 class CWSExplorerView;
+class CVantroTreeCtrl;
 class CVantroOHLCvView;
 class DovraField;
 struct SFolioContract;
@@ -119,6 +120,9 @@ protected:
     // in the tree and presses Enter, as the user renames; false when the entry was not
     // offered or the tree's editor did not show, or did not close.
     bool RenameInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name);
+    // Types `text` into the label editor a Rename opened in `tree` (all of the old label
+    // replaced) and presses Enter; false when no editor shows or the edit does not end.
+    static bool TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text);
     // Writes `lines` of "code,yyyymmdd,open,high,low,close,volume" to the file `name`
     // in the test folder and imports it into the item with the pane's entry `id`, the
     // importer's dialog answered with the file and "StockEasy - TXT" (ImportFile); false
