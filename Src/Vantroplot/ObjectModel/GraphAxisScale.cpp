@@ -107,12 +107,7 @@ SAxisScale GraphAxis_LinearScale(double min, double max, int usablePixels, int d
         return s;
     if (min > max)
         std::swap(min, max);
-    // Under 60 pixels the range per 60 pixels exceeds the range itself: a step that wide
-    // would round the limits out to several times the values (0 .. 100 shown as 0 .. 250).
-    // The step never exceeds the range, so the limits stay within a step of the values.
-    double perSixty = (max - min) / usablePixels * 60.0;
-    if (max > min)
-        perSixty = std::min(perSixty, max - min);
+    const double perSixty = (max - min) / usablePixels * 60.0;
     GraphAxisScale_detail::PickRow(perSixty, digitsMin, s);
     s.limitMin = std::floor(min / s.step) * s.step;
     s.limitMax = std::ceil(max / s.step) * s.step;

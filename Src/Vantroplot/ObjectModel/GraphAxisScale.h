@@ -40,10 +40,8 @@ struct SAxisScale
 
 // Linear scale: the largest step of the table (10, 5, 4, 2.5, 2, 1 times a power of
 // ten) not above the range per 60 pixels, so that primary marks lie 30 to 60 pixels
-// apart, nor above the range itself (an axis shorter than 60 pixels keeps its limits
-// within one step of the values); limits rounded outward to it. Invalid without usable
-// pixels or with a limit that is not finite. A range that rounds to nothing is widened
-// by one step.
+// apart; limits rounded outward to it. Invalid without usable pixels or with a
+// limit that is not finite. A range that rounds to nothing is widened by one step.
 SAxisScale GraphAxis_LinearScale(double min, double max, int usablePixels, int digitsMin);
 
 // Logarithmic scale over the full length: the limits stay as given, units per pixel

@@ -18,6 +18,7 @@
 
 #include "Annotations/DCurves/GraphDCurve.h"
 #include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphLabel.h"

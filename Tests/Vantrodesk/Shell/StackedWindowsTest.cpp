@@ -1,8 +1,6 @@
 // Many indicator windows stacked under the price chart in the running program, added
-// from the ribbon's "Add 2 Stack": each window is short, and still its value axis spans
-// its values (a fixed 0 .. 100 range reads 0 and 100, not 0 and 250), and in every bar
-// unit chosen on the ribbon each indicator line ends at the middle of the last price
-// bar, as the price bars' own centres stand.
+// from the ribbon's "Add 2 Stack": in every bar unit chosen on the ribbon each indicator
+// line ends where its drawing rule puts it, in line with the last price bar.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -68,64 +66,6 @@ protected:
         Settle();
     }
 };
-
-// The windows of the short stack: eighteen below the price chart leave each about 36
-// pixels. Those with a fixed range and the range they show.
-const std::vector<const char*> kShortStack = {"STO", "Volume", "RSI", "MACD", "ROC", "CCI", "ATR", "ADX", "MFI",
-                                              "WmR", "TRIX", "OBV", "EFI", "DPO", "PPO", "TSI", "KST"};
-struct FixedRange
-{
-    const char* kind;
-    double low, high;
-};
-const FixedRange kFixed[] = {
-    {"STO", 0.0, 100.0},
-    {"RSI", 0.0, 100.0},
-    {"MFI", 0.0, 100.0},
-    {"WmR", -100.0, 0.0},
-};
-
-// A fixed-range window's axis reads its range at its ends: the top of the plot is 100
-// (0 for Williams %R), the bottom 0 (-100), wherever the window is short. Every other
-// window's axis ends less than the span of its values in view beyond them: the values
-// fill a good part of the height instead of a sliver of it.
-TEST_F(StackedWindows, AShortWindowsValueAxisSpansItsValues)
-{
-    CVantroOHLCvView* view = OpenWith(kShortStack);
-    ASSERT_NE(view, nullptr);
-    PaintAll(view);
-    int shortWindows = 0;
-    for (const char* kind : kShortStack) {
-        SCOPED_TRACE(kind);
-        ChartCtrl* c = WindowOf(view, QString::fromLatin1(kind));
-        ASSERT_NE(c, nullptr);
-        GraphAxis* axis = c->GetMainSeries()->GetMapAxisY();
-        ASSERT_NE(axis, nullptr);
-        const QRect plot = c->GetGraphForm()->GetClientRectGraph().ToQRect();
-        // Short: a value axis under 60 pixels cannot keep its marks 30 to 60 pixels apart.
-        shortWindows += plot.height() < 40;
-        const double low = axis->ScaledLimitMin(), high = axis->ScaledLimitMax();
-        const double inViewLow = axis->GetViewLimitMin(), inViewHigh = axis->GetViewLimitMax();
-        const auto fixed = std::find_if(std::begin(kFixed), std::end(kFixed),
-                                        [&](const FixedRange& f) { return std::string(f.kind) == kind; });
-        if (fixed != std::end(kFixed)) {
-            EXPECT_EQ(low, fixed->low);
-            EXPECT_EQ(high, fixed->high);
-            // The range's ends at the plot's edges: the top value at the top row.
-            EXPECT_NEAR(axis->Axis2devY(fixed->high, 0), plot.top(), 6.0);
-            EXPECT_NEAR(axis->Axis2devY(fixed->low, 0), plot.bottom(), 2.0);
-        } else {
-            ASSERT_LT(inViewLow, inViewHigh);
-            const double span = inViewHigh - inViewLow;
-            EXPECT_GT(low, inViewLow - span) << "values " << inViewLow << " .. " << inViewHigh << ", axis " << low << " .. "
-                                             << high;
-            EXPECT_LT(high, inViewHigh + span) << "values " << inViewLow << " .. " << inViewHigh << ", axis " << low
-                                               << " .. " << high;
-        }
-    }
-    EXPECT_EQ(shortWindows, int(kShortStack.size())) << "every window of the stack is short";
-    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
-}
 
 // One bar unit: its ribbon button, and the line windows that have values in it (the
 // sample holds a year of bars: twelve months are too few for the slow averages).

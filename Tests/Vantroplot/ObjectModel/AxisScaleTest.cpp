@@ -79,17 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinearCase{0, 5e6, 300, 0, 1e6, 1e6, 0, 0, 5e6},
         // 10.02..10.07 on 120 px: d = 0.025, e = -2, ratio 2.5 -> step 0.025, 3 decimals.
         LinearCase{10.02, 10.07, 120, 0, 0.025, 0.005, 3, 10.0, 10.075},
-        // Axes under 60 px: the range per 60 px exceeds the range, and the range itself
-        // picks the step. 0..100 on 24 px: d = 250 -> 100, ratio 1 -> step 100, limits 0
-        // and 100 (not 250).
-        LinearCase{0, 100, 24, 0, 100, 100, 0, 0, 100},
-        // -100..0 on 20 px: d = 300 -> 100 -> step 100, limits -100 and 0.
-        LinearCase{-100, 0, 20, 0, 100, 100, 0, -100, 0},
-        // -16..25 on 20 px: d = 123 -> 41, e = 1, ratio 4.1 -> (4, 4, 0), limits -40 and 40.
-        LinearCase{-16, 25, 20, 0, 40, 10, 0, -40, 40},
-        // 15722..984062 on 20 px: d = 2905020 -> 968340, e = 5, ratio 9.7 -> (5, 5, 0):
-        // step 500000, limits 0 and 1000000.
-        LinearCase{15722, 984062, 20, 0, 500000, 100000, 0, 0, 1000000},
         // A flat range gets one step of room: d = 0 takes the last row.
         LinearCase{5, 5, 100, 0, 1, 1, 0, 5, 6}),
     // "minus37_to_12_on_100px", "0_to_0p25_on_60px", "0_to_100_on_295px_2_digits"
