@@ -447,9 +447,12 @@ TEST_F(FlowPane, LegendPiecesWithTheirColours)
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_EQ(pieces[i].text, r.texts[i]);
         EXPECT_EQ(pieces.back().colour, r.lastColour);
-        // Nothing drawn in view: the entry shows 0.
+        // Nothing drawn in view: the entry shows no number.
         label->ClearState();
-        EXPECT_EQ(label->LegendValue(0), 0.0);
+        EXPECT_EQ(label->LegendValue(0), kCalcNone);
+        if (label->Desc().legend.back().value >= 0)
+            EXPECT_TRUE(label->LegendPieces().back().text.contains(QStringLiteral("n/a")))
+                << label->LegendPieces().back().text.toStdString();
     }
     auto* shorts = dynamic_cast<GraphDSeriesShorts*>(form->SelectDSeries(QStringLiteral("Shorts")));
     shorts->SetDrawStyle(9);
@@ -721,7 +724,7 @@ TEST_F(FlowPane, DrawingLeavesTheNewestValueInTheLegend)
     QPainter g(&image);
     chaikin->DoDraw(g);
     cmf->DoDraw(g);
-    EXPECT_EQ(Label("Chaikin")->LegendValue(0), 0.0);
+    EXPECT_EQ(Label("Chaikin")->LegendValue(0), kCalcNone);
     const GraphDSet* last = cmf->UnitItems(5).back();
     EXPECT_EQ(Label("CMF")->LegendValue(0), cmf->Result(last, GraphDSeriesCMF::CMF));
     x->SetViewLimitMin(kMon);
