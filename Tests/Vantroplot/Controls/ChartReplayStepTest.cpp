@@ -156,7 +156,7 @@ const StepCase kCases[] = {
     // MACD and PPO over forty years of weeks (cursor on Wednesday 26 September 1990).
     {.name = "weeks_of_a_long_macd", .unit = EPUnits_Week, .steps = 7, .windows = {"MACD", "PPO"}, .start = 33142.0,
      .before = 14600.0, .days = 10900},
-    // A few weeks in view, so that the weeks a step remakes hold the volume axis' top.
+    // A few weeks in view: the volume axis spans the weeks up to the cursor only.
     {.name = "weeks_of_volume_in_a_narrow_view", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
      .before = 24.0},
     // Kinds that are loaded again at every step, beside the ones remade in place.

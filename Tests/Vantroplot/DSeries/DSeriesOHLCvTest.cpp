@@ -885,7 +885,7 @@ TEST_F(OHLCvPane, BarsAndPercentDrawNothing)
     EXPECT_EQ(none.open, 0.0);
     EXPECT_EQ(none.close, 0.0);
     EXPECT_EQ(none.date, 0.0);
-    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 0.0);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), kCalcNone);
 
     series->SetDrawStyle(DrawStyleOHLCv_Percent);
     Paint();
