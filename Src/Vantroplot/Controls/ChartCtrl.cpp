@@ -58,6 +58,8 @@ LOGPEN penOf(const DovraData& value, COLORREF fallback)
 
 constexpr COLORREF kSilver = 0x00C0C0C0;
 constexpr COLORREF kGrey = 0x00A2A2A2;
+// A value axis with no value in view spans -1 .. 1.
+constexpr double kNoValueRange = 1.0;
 
 // The registry of charts by opaque id: a handle resolves only while its chart lives.
 ChartCtrl::StatusHook& statusHook()
@@ -663,18 +665,26 @@ int ChartCtrl::Recalc_ZoomPeriod()
         if (!yAxis || yAxis == xAxis || (side != GraphSide_Left && side != GraphSide_Right))
             continue;
         double lo = -DBL_MAX, hi = -DBL_MAX;
+        bool fitted = false;
         int pos = m_form->EnumDSeries();
         while (pos) {
             GraphDSeries* s = m_form->GetNextDSeries(pos);
             if (s->GetMapAxisY() != yAxis || !s->IsObjectEoD() || !s->FitsValueAxis() ||
                 s->UnitItems(s->GetPUnits()).empty())
                 continue;
+            fitted = true;
             double ymin = -DBL_MAX, ymax = -DBL_MAX;
             s->SummariseShownLimitsX(m_zoomLower, m_zoomUpper, ymin, ymax);
             if (ymin > -DBL_MAX)
                 lo = lo > -DBL_MAX ? std::min(lo, ymin) : ymin;
             if (ymax > -DBL_MAX)
                 hi = hi > -DBL_MAX ? std::max(hi, ymax) : ymax;
+        }
+        // No value in view: a range of the axis' own, not the one an earlier paint (other
+        // bars, another unit, the same bars seen from another history) left behind.
+        if (fitted && !(lo > -DBL_MAX) && !(hi > -DBL_MAX)) {
+            lo = -kNoValueRange;
+            hi = kNoValueRange;
         }
         if (lo > -DBL_MAX && lo != yAxis->GetViewLimitMin()) {
             yAxis->SetRecalcMask(GRM_Scale, 0);

@@ -256,6 +256,8 @@ public:
         upper = m_zoomUpper;
     }
     // Recomputes the axes for the zoom period when 0x080 is pending (returns 1), else 0.
+    // A value axis takes the range of what its series show in the period (under replay
+    // up to the cursor), or -1 .. 1 when they show no value there.
     virtual int Recalc_ZoomPeriod();
     // Zoom to the dates of the main series (all, or the last `lastBars`) and lay out;
     // for views and harnesses without a zoom bar.

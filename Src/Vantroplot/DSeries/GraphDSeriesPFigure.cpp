@@ -469,12 +469,17 @@ double GraphDSeriesPFigure::Preworld2WorldX(double date)
         return 0.0;   // no column to answer from: the first column's place
     // A date lies in the column that was being drawn on it: that of the last box dated
     // up to it. The next box's column would tell whether a reversal follows, which the
-    // replay cursor's line must not.
+    // replay cursor's line must not. While replay is on the boxes after its cursor do not
+    // count (a later date, the replay's limit among them, lies past the columns shown):
+    // where they stand tells of the bars after it.
+    const double until = m_replayOn ? m_replayDate : DBL_MAX;
     const PFigureItem* p = items[0];
     for (size_t i = 1; i < items.size(); ++i) {
         const PFigureItem* item = items[i];
         if (!(item->column >= 0.0))
             continue;
+        if (item->ownDate > until)
+            break;
         if (p->ownDate < date && date <= item->ownDate)
             return date == item->ownDate || !(p->column >= 0.0) ? item->column : p->column;
         p = item;

@@ -258,7 +258,7 @@ const SIndicatorLabelDesc& GraphLabelBands::DescKeltner()
         .legendValues = 2, .menu = menu({Cmd(ID_KeltnerChannels, "Keltner Channels")}), .expanding = false,
         .refKind = "Keltner", .refTitle = "External Keltner web references",
         .refDescription = "Keltner Channels Overlay, external web reference URL's", .caption = "Keltner Overlay Label",
-        .keepsLegend = true, .pageReturnsParent = true,
+        .pageReturnsParent = true,
     };
     return d;
 }

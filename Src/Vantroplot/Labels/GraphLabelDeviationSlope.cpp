@@ -187,7 +187,7 @@ const SIndicatorLabelDesc& GraphLabelDeviationSlope::DescDPO()
         .legend = {{"DPO{EA} ({PeriodsDPO}) {V}", 0, 3}}, .menu = copyPasteProperties(ID_DPOProperties),
         .expanding = false, .refKind = "DPO", .refTitle = "External DPO web references",
         .refDescription = "Detrended Price Oscillator (DPO) Chart, reference URL's", .caption = "DPO Chart Label",
-        .keepsLegend = true, .pageReturnsParent = true,
+        .pageReturnsParent = true,
     };
     return d;
 }
@@ -235,7 +235,6 @@ const SIndicatorLabelDesc& GraphLabelPBars::Desc()
         .menu = joined({Cmd(ID_PBarsPrice, "Price"), Cmd(ID_PBarsPercent, "Percent"), Separator()},
                        copyPasteProperties(ID_PBarsProperties)),
         .refKind = "PBars", .refTitle = "External (PBars) web references", .caption = "PBars Chart Label",
-        .keepsLegend = true,
     };
     return d;
 }

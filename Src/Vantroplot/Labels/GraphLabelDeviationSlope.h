@@ -7,7 +7,7 @@
 // "STDEV": "PeriodsStdDev" (20, edits kept within 5..250, recalculates), "PenStdDev";
 //   one legend value. Its item had the older name "StdDev" (renamed by the series).
 // "DPO": "PeriodsDPO" (20, 5..50), "BrushDPO" (the fill against the zero line),
-//   "PenDPO"; the legend value keeps what the series drew last (no ClearState).
+//   "PenDPO"; one legend value.
 // "SLOPE": "PeriodSLOPE" (20, stored as typed, used at the fit's point count or more),
 //   "PenSLOPE"; the legend names the fit by the series' calc type ("Linear", "Poly2",
 //   "Unknown"); the page carries the series' buy and sell rows.
@@ -16,8 +16,8 @@
 //   "PenFAMA"; two legend values; its menu switches the series' buy and sell circles.
 // GraphLabelPBars "PBars": the pens "PenUp", "PenDown", "PenPBars" (legend value
 //   colour), "PeriodsPBars" (20), and the bar and line colours of three sub-items that
-//   only the page edits; a paste takes nothing. The legend keeps the series' last
-//   change and run count.
+//   only the page edits; a paste takes nothing. The legend shows the last change
+//   and run count the series drew.
 //
 // Every "Properties..." carries the id its chart window routes to the label's page.
 // User-interface thread only.

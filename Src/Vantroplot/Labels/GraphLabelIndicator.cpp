@@ -119,8 +119,7 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
 
 void GraphLabelIndicator::ClearState()
 {
-    if (!m_desc->keepsLegend)
-        m_legend.fill(0.0);
+    m_legend.fill(kCalcNone);
 }
 
 void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
@@ -244,7 +243,9 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
     for (const SLabelLegendPiece& p : m_desc->legend) {
         QString text = QString::fromLatin1(p.text);
         text.replace(QStringLiteral("{EA}"), QString(marker));
-        if (p.value >= 0 && p.commas)
+        if (p.value >= 0 && !Calc_Has(LegendValue(p.value)))
+            text.replace(QStringLiteral("{V}"), QStringLiteral("n/a"));
+        else if (p.value >= 0 && p.commas)
             text.replace(QStringLiteral("{V}"),
                          CString_FormatwithCommas(CString_Printf("%.0f", LegendValue(p.value))));
         else if (p.value >= 0)

@@ -11,12 +11,16 @@
 // when bound (GSF_Checked). Periods are read through Period(), which keeps a stored,
 // pasted or edited value within the key's clamp range and at 1 or more.
 //
-// Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them
-// (unless the descriptor keeps them). Menu items of id ID_LabelNoAction are disabled.
+// Legend: LegendValue(i) holds what the owner series drew in its last paint; no value
+// (kCalcNone) when it drew none there, and before the first paint. The pane clears them
+// (ClearState) before the owner paints, so a value never outlives the paint that drew it,
+// and a legend piece shows "n/a" instead of a number for no value. Menu items of id
+// ID_LabelNoAction are disabled.
 // Legend texts are the descriptor's constant templates, never stored text.
 //
 // Ownership as every label (the pane holds it); descriptors are static and immutable.
 // User-interface thread only.
+#include "Calc/CalcNone.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphSettings.h"
 #include "DovrauiCommands.h"
@@ -70,7 +74,6 @@ struct SIndicatorLabelDesc
     const char* refTitle = nullptr;
     const char* refDescription = nullptr;
     const char* caption = nullptr;           // the property pane's caption while the page shows
-    bool keepsLegend = false;                // ClearState leaves the values the owner drew last
     // Keys of an older layout and their names now: renamed in the stored item when bound
     // (a key already stored under the new name wins; the old one is dropped).
     std::vector<std::pair<const char*, const char*>> renames = {};
@@ -126,7 +129,7 @@ public:
     double DoubleInRange(const char* key);
     LOGPEN Pen(const char* key);
     LOGBRUSHcrx Brush(const char* key);
-    double LegendValue(int i) const { return i >= 0 && size_t(i) < kMaxLegendValues ? m_legend[size_t(i)] : 0.0; }
+    double LegendValue(int i) const { return i >= 0 && size_t(i) < kMaxLegendValues ? m_legend[size_t(i)] : kCalcNone; }
     void SetLegendValue(int i, double v)
     {
         if (i >= 0 && size_t(i) < kMaxLegendValues)
@@ -161,5 +164,12 @@ private:
     COLORREF pieceColour(const char* key);
 
     const SIndicatorLabelDesc* m_desc;
-    std::array<double, kMaxLegendValues> m_legend{};
+    std::array<double, kMaxLegendValues> m_legend = noLegend();
+
+    static std::array<double, kMaxLegendValues> noLegend()
+    {
+        std::array<double, kMaxLegendValues> none;
+        none.fill(kCalcNone);
+        return none;
+    }
 };

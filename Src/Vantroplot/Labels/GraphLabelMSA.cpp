@@ -154,11 +154,6 @@ CMFCPropertyGridProperty* GraphLabelMSA::LatchWithQelpropsWnd(CQelpropertiesWnd*
     return result;
 }
 
-void GraphLabelMSA::ClearState()
-{
-    GraphLabel::ClearState();
-}
-
 QMenu* GraphLabelMSA::DoContextMenu(QWidget* wnd, QPoint&)
 {
     return LoadLabelMenu(IDR_MSA_LABEL_MENU, wnd);
@@ -187,7 +182,7 @@ void GraphLabelMSA::DoDraw(QPainter& g)
     LatchDrawStyle();
     BeginLegend(g);
     DrawLegendPiece(g, EntryText(OwnerDrawStyle()), LabelTextColour());
-    DrawLegendPiece(g, CString_Printf("%.2f", LegendValue()), ColorUp());
+    DrawLegendPiece(g, Calc_Has(LegendValue()) ? CString_Printf("%.2f", LegendValue()) : QStringLiteral("n/a"), ColorUp());
     EndLegend();
 }
 

@@ -13,7 +13,7 @@
 // offsets are prices.
 //
 // Legend: "MSA(<style name>) " and the close offset of the last bar drawn ("%.2f", in
-// the current up colour); ClearState leaves that value as it is.
+// the current up colour; "n/a" when the last paint drew none: ClearState forgets it).
 //
 // Ownership as every label (the pane holds it; the series makes it on its first
 // calculation). User-interface thread only.
@@ -38,7 +38,6 @@ public:
     // Latches, then the page of the owner's draw style (style 4: the percent page), then
     // the common group; answers what the style page answered.
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
-    void ClearState() override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
     void DoDraw(QPainter& g) override;
     void OnLabelContextRange(unsigned commandId) override;

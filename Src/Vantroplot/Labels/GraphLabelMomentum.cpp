@@ -354,7 +354,6 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescROC()
         .legend = {{"ROC{EA} ({PeriodsROC}) {V}%", 0, 2}}, .menu = signalLineMenu(ID_ROCProperties), .expanding = false,
         .refKind = "ROC", .refTitle = "External (ROC) web references",
         .refDescription = "Rate Of Change (ROC) Chart, reference URL's", .caption = "ROC Chart Label",
-        .keepsLegend = true,
     };
     return d;
 }
@@ -403,7 +402,7 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescCoppock()
         .legend = {{"Coppock{EA} ({PeriodsROCA},{PeriodsROCB},{PeriodsWMAA}) "}, {"{V} ", 0, 2, "PenCoppock"}},
         .menu = signalLineMenu(ID_CoppockProperties), .expanding = false, .refKind = "Coppock",
         .refTitle = "External Coppock web references", .refDescription = "Coppock Curve Chart, reference URL's",
-        .caption = "Coppock Chart Label", .keepsLegend = true,
+        .caption = "Coppock Chart Label",
     };
     return d;
 }

@@ -8,11 +8,11 @@
 //   PMO      "PeriodsPMO1" 35, "PeriodsPMO2" 20, "PeriodsEMA" 9 (no range), "PenPMO", "PenSignal"
 //   TRIX     "PeriodEMA" 15, "PeriodSignal" 9 (no range), "PenTRIX", "PenSignal"; the keys of
 //            an older layout ("PeriodsEMA", "PeriodsTRIX", "PenEMA") are renamed when bound
-//   ROC      "PeriodsROC" 20 (5..250), "PenROC"; the legend keeps the last value drawn
+//   ROC      "PeriodsROC" 20 (5..250), "PenROC"; one legend value
 //   KST, Ratio  "PeriodsROC1".."PeriodsROC4" 10/15/20/30, "PeriodsSMA1".."PeriodsSMA4"
 //            10/10/10/15, "PeriodsSignal" 9 (all 1..100), the line pen and "PenSignal"
 //   Coppock  "PeriodsROCA" 14, "PeriodsROCB" 11, "PeriodsWMAA" 10 (5..50), "PenCoppock";
-//            the legend keeps the last value drawn
+//            one legend value
 //   TSI      "PenTSI", "PenSignal", "PeriodsPC1" 25, "PeriodsPC2" 13, "PeriodsSignal" 7 (1..100)
 // Every "Properties..." carries the id its indicator window serves; Ratio's "Quotient..."
 // has no action and is disabled.

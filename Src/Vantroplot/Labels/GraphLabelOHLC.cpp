@@ -287,7 +287,7 @@ CMFCPropertyGridProperty* GraphLabelOHLC::LatchWithQelpropsWnd(CQelpropertiesWnd
 
 void GraphLabelOHLC::ClearState()
 {
-    m_legendValue = 0.0;
+    m_legendValue = kCalcNone;
 }
 
 void GraphLabelOHLC::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
@@ -330,6 +330,7 @@ void GraphLabelOHLC::DoDraw(QPainter& g)
     }
     BeginLegend(g);
     DrawLegendPiece(g, title, LabelTextColour());
-    DrawLegendPiece(g, CString_Printf(" %.2f", m_legendValue), ColorUp());
+    DrawLegendPiece(g, Calc_Has(m_legendValue) ? CString_Printf(" %.2f", m_legendValue) : QStringLiteral(" n/a"),
+                    ColorUp());
     EndLegend();
 }

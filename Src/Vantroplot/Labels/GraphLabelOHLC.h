@@ -17,6 +17,7 @@
 //
 // Labels of other series drawn in the same seven styles (GraphLabelMSA) derive from it
 // for the style sub-items, the latching and the cosmetics rows, under their own name.
+#include "Calc/CalcNone.h"
 #include "ObjectModel/GraphLabel.h"
 
 class GraphDSeries;
@@ -53,7 +54,8 @@ public:
     COLORREF ColorUp() const { return m_colorUp.c_uint(); }
     COLORREF ColorDown() const { return m_colorDown.c_uint(); }
     int LineWidth() const { return m_lineWidth.c_int(); }
-    // The close of the last bar drawn (0.0 after ClearState).
+    // The close of the last bar drawn (no value, kCalcNone, after ClearState: the legend
+    // then shows "n/a").
     double& LegendValues() { return m_legendValue; }
     double LegendValue() const { return m_legendValue; }
     // The legend's one value: index 0 (other indexes are ignored).

@@ -303,7 +303,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescVORTEX()
         .legendValues = 2, .menu = menu(ID_VORTEXProperties, false), .expanding = false, .refKind = "VORTEX",
         .refTitle = "External (VORTEX) web references",
         .refDescription = "VORTEX Indicator (VORTEX) Chart, reference URL's", .caption = "VORTEX Chart Label",
-        .keepsLegend = true, .pageReturnsParent = true,
+        .pageReturnsParent = true,
     };
     return d;
 }
@@ -331,7 +331,7 @@ const SIndicatorLabelDesc& GraphLabelWmR::Desc()
         .legend = {{"Wm %R{EA} ({PeriodsWmR})"}, {" {V},", 0, 2, "PenWmR"}}, .menu = menu(ID_WmRProperties, true),
         .expanding = false, .refKind = "Williams", .refTitle = "External (WmR) web references",
         .refDescription = "Williams %R Momentum (WmR) Chart, reference URL's", .caption = "Williams %R Chart Label",
-        .keepsLegend = true, .pageReturnsParent = true,
+        .pageReturnsParent = true,
     };
     return d;
 }

@@ -6,14 +6,13 @@
 // "ADX": "PeriodsADX" (14, edits kept within 5..50, recalculates), "PenADX" (black),
 //   "PenDIplus" (green), "PenDIminus" (red); three legend values (ADX, +DI, -DI).
 // "ATR": "PeriodsATR" (14, 5..50), "PenATR"; one legend value.
-// "VORTEX": "PeriodsVORTEX" (14, 5..50), "PenVIplus", "PenVIminus"; two legend values
-//   that keep what the series drew last (no ClearState).
+// "VORTEX": "PeriodsVORTEX" (14, 5..50), "PenVIplus", "PenVIminus"; two legend values.
 // "CCI": "PeriodsCCI" (20, 5..40), "PenCCI", "PenMedium", the levels "OBought" (100)
 //   and "OSold" (-100) with their pens and brushes; a paste carries the levels always.
 // GraphLabelWmR "WmR": "PeriodsWmR" (14, 5..40), "PenWmR", "PenMedium", "OBought"
 //   (-20), "OSold" (-80), their pens and brushes; levels pasted only with periods; an
 //   item of the older layout ("PeriodsWilliams" or "PenRSI") loses its keys when bound;
-//   the legend value keeps what the series drew last (no ClearState).
+//   one legend value.
 // GraphLabelSTO "STO": "PeriodsK" (14), "PeriodsD" (3), "PeriodsX" (3; a tree without
 //   it takes the stored "PeriodsD"), "BrushFill", "PenK", "PenD"; periods edited
 //   without bounds and used at 1 or more. The owner's calc type (1 fast, 2 full,

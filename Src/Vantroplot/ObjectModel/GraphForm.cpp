@@ -979,8 +979,13 @@ void GraphForm::DoDraw_Series(QPainter& g)
     RemapDSeries();
     for (auto& e : m_series) {
         auto* s = static_cast<GraphDSeries*>(e.object);
-        if (s->IsObjectEoD())
-            s->DoDraw(g);
+        if (!s->IsObjectEoD())
+            continue;
+        // A legend shows what this paint draws: a value of an earlier paint (other bars,
+        // another view) would tell what is no longer in view.
+        for (GraphLabel* l : s->OwnLabels())
+            l->ClearState();
+        s->DoDraw(g);
     }
     // The labels lie over the series, each on the pane's background as
     // DoDraw_Bckground paints it over the chart window's white.

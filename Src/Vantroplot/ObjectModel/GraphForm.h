@@ -15,7 +15,8 @@
 // RecalcLayout_Margins, which sizes the axes round by round until the margins they
 // need (label depth + title depth, at least the synchronised geometry) stop changing.
 // Painting order (the chart control's): DoDraw_Bckground, DoDraw_Shades, DoDraw_Form
-// (axes), DoDraw_Series (then the labels stacked top-left), DoDraw_DTools,
+// (axes), DoDraw_Series (each series after its labels' ClearState, so a legend holds
+// only what that paint drew; then the labels stacked top-left), DoDraw_DTools,
 // DoDraw_Markups, DoDraw_DCurves, DoDraw_Focus. All for the user-interface thread.
 // The first three together are the backdrop (DoDraw_Backdrop): the pane keeps the
 // pixels they gave and writes them back while nothing they read has changed.

@@ -65,6 +65,8 @@ public:
     // --- Virtual operations, in slot order ---------------------------------------------
     virtual DovraField ResetGridProps(GraphObject* owner, DovraField& tree);
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    // Forgets the legend values of the last paint (the pane calls it before the owner
+    // series paints).
     virtual void ClearState();
     virtual void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force);
     // The popup to show for the label (owned by the label), or null.

@@ -16,6 +16,9 @@
 // ribbon; the data set's bars after the cursor are replaced with the second twin's in its
 // store (the store announcing the change, as after any import) and what the view shows is
 // noted, then the first twin's bars are put back the same way and the view noted again.
+// Each row is checked again with the whole period in view and the cursor moved from the
+// chart's popup to the first bar, into the first period of the kinds' usual periods and
+// to the last bar.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -34,7 +37,9 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "Controls/PriceOverlays.h"
+#include "Labels/GraphLabelIndicator.h"
 #include "DSeries/GraphDSeriesPFigure.h"
+#include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -50,6 +55,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cmath>
@@ -490,6 +496,142 @@ protected:
         Settle();
         EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
     }
+    // The cursor moved to bar `bar` from the chart's popup ("Market Replay" > "Move" over
+    // the bar, right-clicked up the plot from its bottom until the plot's own popup shows:
+    // a label or a box under the pointer has a popup of its own); the last bar by steps of
+    // the unit (the right arrow) from the one before it. The point-and-figure chart moves
+    // to the last bar of the column under the pointer: its first column for the first bar.
+    void MoveCursorTo(int bar)
+    {
+        const bool last = bar == kTwinBars - 1;
+        int x = 0;
+        if (GraphAxis* columns = Form()->SelectAxis(QStringLiteral("PFigure"))) {
+            auto* pf = dynamic_cast<GraphDSeriesPFigure*>(chart->GetMainSeries());
+            ASSERT_NE(pf, nullptr);
+            double first = DBL_MAX, end = -DBL_MAX;
+            for (PFigureItem* item : pf->UnitItems<PFigureItem>(5))
+                if (item->column > -DBL_MAX) {
+                    first = std::min(first, item->column);
+                    end = std::max(end, item->column);
+                }
+            ASSERT_LT(first, DBL_MAX);
+            const double column = last ? end - 1.0 : first;
+            x = (columns->Axis2devX(column, 0) + columns->Axis2devX(column + 1.0, 0)) / 2;
+        } else {
+            GraphAxis* period = Form()->SelectAxis(QStringLiteral("Period"));
+            ASSERT_NE(period, nullptr);
+            x = period->Axis2devX(TwinDateOf(last ? bar - 1 : bar), 0);
+        }
+        ASSERT_GE(x, Plot().left()) << "bar " << bar << " is in view";
+        ASSERT_LE(x, Plot().right()) << "bar " << bar << " is in view";
+        // The entry names the date it moves to: over the bar's own pixel columns it is the bar's.
+        // (A coarser unit's bar or a column holds several days: any date of it.)
+        const bool pfigure = Form()->SelectAxis(QStringLiteral("PFigure")) != nullptr || chart->GetPUnits() != EPUnits_Day;
+        const QString wanted = QStringLiteral("Move ") + TwinDayOf(last ? bar - 1 : bar).toString(QStringLiteral("yyyy-MM-dd"));
+        bool moved = false;
+        for (int dx : {0, 1, 2, 3, -1}) {
+            for (int y = Plot().bottom() - 4; y > Plot().top() + 4 && !moved; y -= 6) {
+                QMenu* menu = RightClick(chart, QPoint(x + dx, y));
+                const QList<QAction*> entries = menu ? Commands(menu) : QList<QAction*>();
+                const auto move = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return IdOf(a) == ID_ReplayMove; });
+                if (move != entries.end() && (*move)->isEnabled() && (pfigure || (*move)->text() == wanted)) {
+                    (*move)->trigger();
+                    moved = true;
+                }
+                if (menu)
+                    menu->hide();
+                if (move != entries.end())
+                    break;   // the plot's popup: this column is done
+            }
+            if (moved)
+                break;
+        }
+        ASSERT_TRUE(moved) << "no Market Replay > Move offered over bar " << bar;
+        Settle();
+        for (int i = 0; last && i < 60 && chart->GetReplayCursor() < TwinDateOf(bar); ++i) {
+            QTest::keyClick(chart, Qt::Key_Right);
+            Settle();
+        }
+    }
+    // The twins with the cursor near the data set's first bar, where a kind has fewer bars
+    // before the cursor than its period (14, 20 and 26 are the kinds' usual ones), and at
+    // its last bar, the whole period in view; the view as the row found it again after.
+    void CheckPlaces(const std::string& row)
+    {
+        struct Place
+        {
+            const char* name;
+            int bar;
+        };
+        static const Place kPlaces[] = {{"first_bar", 0}, {"fifth_bar", 4}, {"seventeenth_bar", 16}, {"last_bar", kTwinBars - 1}};
+        const bool pfigure = qobject_cast<CVantroPFigureView*>(view) != nullptr;
+        const bool days = !pfigure && chart->GetPUnits() == EPUnits_Day;
+        // Not yet mended: the volume overlay's value axis, widened by the second twin's
+        // volumes at the end, keeps the view's right margin wide after the cursor moves
+        // back (the stack's margins are aligned again only when the view lays out).
+        const bool endLeavesMargins = row == "overlay_Volume";
+        if (!pfigure)
+            ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        for (const Place& p : kPlaces) {
+            // The point-and-figure chart goes to its first and its last column, a coarser
+            // unit to its first and its last bar.
+            if (!days && p.bar != 0 && p.bar != kTwinBars - 1)
+                continue;
+            const std::string name = row + "_cursor_at_the_" + p.name;
+            SCOPED_TRACE(name);
+            MoveCursorTo(p.bar);
+            if (HasFatalFailure())
+                return;
+            cursor = chart->GetReplayCursor();
+            if (p.bar == kTwinBars - 1)
+                ASSERT_GE(cursor, TwinDateOf(p.bar)) << "the cursor stands at the last bar";
+            else if (!days)
+                ASSERT_LT(cursor, TwinDateOf(40)) << "the cursor stands in the first column or bar";
+            else
+                ASSERT_EQ(cursor, TwinDateOf(p.bar)) << "the cursor stands at bar " << p.bar;
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
+            Settle();
+            // Each twin replayed to its end and the cursor moved back: what was shown there
+            // (where the twins differ) must leave nothing behind. (The point-and-figure
+            // chart's first column and a coarser unit's first bar may reach further in the
+            // second twin: they are seen as put.)
+            const auto seenAfterTheEnd = [&](bool second) {
+                PutTwin(second);
+                if (HasFatalFailure())
+                    return Seen();
+                if (p.bar != kTwinBars - 1 && days && !endLeavesMargins) {
+                    MoveCursorTo(kTwinBars - 1);
+                    if (HasFatalFailure())
+                        return Seen();
+                    MoveCursorTo(p.bar);
+                    if (HasFatalFailure())
+                        return Seen();
+                }
+                EXPECT_EQ(chart->GetReplayCursor(), cursor);
+                return Look();
+            };
+            const Seen second = seenAfterTheEnd(true);
+            if (HasFatalFailure())
+                return;
+            const Seen first = seenAfterTheEnd(false);
+            if (HasFatalFailure())
+                return;
+            ExpectSame(first, second, name);
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
+            Settle();
+        }
+        // The cursor back at the replay's limit (Home), replay off, the row's zoom.
+        QTest::keyClick(chart, Qt::Key_Home);
+        Settle();
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        if (!pfigure)
+            ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_6MONTHS));
+        Settle();
+        EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+    }
     // One row of a kind added (replay off) and checked. A curve whose window lies wholly
     // after the cursor shows nothing at all under replay: the chart looks as without it.
     void Run(const TwinRow& r)
@@ -529,6 +671,9 @@ protected:
             Settle();
         }
         Check(r.name);
+        if (HasFatalFailure())
+            return;
+        CheckPlaces(r.name);
     }
     // The options of a popup (its checkable entries), as offered.
     static std::vector<std::pair<unsigned, QString>> Options(QMenu* menu)
@@ -602,6 +747,9 @@ TEST_F(ReplayTwinsGroup, EveryBarUnitAndTheSampleMarkups)
     Check("sample_markups");
     if (HasFatalFailure())
         return;
+    CheckPlaces("sample_markups");
+    if (HasFatalFailure())
+        return;
     for (const VantroIdName& n : ChartBaseCmd::kIds) {
         const std::string name = n.name;
         if (n.id < ChartBaseCmd::PeriodFirst || n.id > ChartBaseCmd::PeriodLast || name == "PeriodFirst" || name == "PeriodLast")
@@ -609,6 +757,9 @@ TEST_F(ReplayTwinsGroup, EveryBarUnitAndTheSampleMarkups)
         ASSERT_TRUE(ClickRibbon(n.id));
         Settle();
         Check("unit_" + name);
+        if (HasFatalFailure())
+            return;
+        CheckPlaces("unit_" + name);
         if (HasFatalFailure())
             return;
     }
@@ -625,6 +776,9 @@ TEST_F(ReplayTwinsGroup, EveryPriceStyle)
     for (const auto& [id, text] : styles) {
         Choose(LabelPopup(), id);
         Check("style_" + RowName(text));
+        if (HasFatalFailure())
+            return;
+        CheckPlaces("style_" + RowName(text));
         if (HasFatalFailure())
             return;
     }
@@ -647,11 +801,70 @@ TEST_F(ReplayTwinsGroup, EveryOverlay)
             Check(name);
             if (HasFatalFailure())
                 return;
+            CheckPlaces(name);
+            if (HasFatalFailure())
+                return;
             Choose(PlotPopup(), v.command);
             ++overlays;
         }
     }
     EXPECT_GT(overlays, 10);
+}
+
+// The cursor at the data set's fifth bar, fewer bars before it than the MACD's, PPO's,
+// PVO's, DPO's and Keltner channels' periods: their legends name each kind with no
+// number ("n/a" where a value would stand) and the value axes of the windows whose scale
+// follows their values span -1 to 1; at the last bar they show numbers again.
+TEST_F(ReplayTwinsGroup, WithNoValueUpToTheCursorLegendsShowNoNumber)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    std::vector<ChartCtrl*> windows;
+    for (const char* kind : {"MACD", "PPO", "PVO", "DPO"}) {
+        windows.push_back(AddedIndicator(price, kind));
+        ASSERT_NE(windows.back(), nullptr) << kind;
+    }
+    Choose(PlotPopup(), ID_KeltnerChannels);
+    ASSERT_NE(Form()->SelectDSeries(QStringLiteral("Keltner")), nullptr);
+    windows.push_back(chart);
+    Activate(price);
+    ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
+    ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+    Settle();
+    // The legend entries (as last painted) of the windows' kinds, and their value axes.
+    const auto look = [&](bool values) {
+        for (ChartCtrl* c : windows) {
+            c->repaint();
+            const bool price = c == chart;
+            GraphDSeries* s = price ? Form()->SelectDSeries(QStringLiteral("Keltner")) : c->GetMainSeries();
+            ASSERT_NE(s, nullptr);
+            const std::string kind = s->GetTag().toStdString();
+            for (GraphLabel* l : s->OwnLabels()) {
+                auto* label = dynamic_cast<GraphLabelIndicator*>(l);
+                ASSERT_NE(label, nullptr) << kind;
+                QString text;
+                for (const GraphLabelIndicator::Piece& p : label->LegendPieces())
+                    text += p.text;
+                EXPECT_EQ(text.contains(QStringLiteral("n/a")), !values) << kind << ": " << text.toStdString();
+            }
+            GraphAxis* axis = s->GetMapAxisY();
+            ASSERT_NE(axis, nullptr);
+            if (price || kind == "DPO")
+                continue;   // the prices, and the DPO's fixed scale
+            const bool spansOne = axis->GetViewLimitMin() == -1.0 && axis->GetViewLimitMax() == 1.0;
+            EXPECT_EQ(spansOne, !values) << kind << ": " << axis->GetViewLimitMin() << " to " << axis->GetViewLimitMax();
+        }
+    };
+    MoveCursorTo(4);
+    ASSERT_EQ(chart->GetReplayCursor(), TwinDateOf(4));
+    Settle();
+    look(false);
+    MoveCursorTo(kTwinBars - 1);
+    ASSERT_GE(chart->GetReplayCursor(), TwinDateOf(kTwinBars - 1));
+    Settle();
+    look(true);
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
 } // namespace

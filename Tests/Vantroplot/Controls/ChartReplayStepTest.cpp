@@ -157,6 +157,9 @@ const StepCase kCases[] = {
     // MACD and PPO over forty years of weeks (cursor on Wednesday 26 September 1990).
     {.name = "weeks_of_a_long_macd", .unit = EPUnits_Week, .steps = 7, .windows = {"MACD", "PPO"}, .start = 33142.0,
      .before = 14600.0, .days = 10900},
+    // A few weeks in view: the volume axis spans the weeks up to the cursor only.
+    {.name = "weeks_of_volume_in_a_narrow_view", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .before = 24.0},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
@@ -206,21 +209,14 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
             break;
     }
     // Every unit chosen after the steps shows the bars as they stand at the cursor, each
-    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat, a
-    // PVO of year, quarter and month bars shows no line in this view: its value axis keeps
-    // the scale of earlier paints, which the two views did not share.)
+    // window as the opened view's (a window with no value in view among them: a MACD or
+    // PPO of a few year or quarter bars, a PVO of year, quarter and month bars).
     ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days, c.signalLine);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
         opened.ShowUnit(unit);
         const QImage a = stepped.view.Paint(), b = opened.view.Paint();
         for (size_t k = 0; k < stepped.charts.size(); ++k) {
-            const QString kind = k > 0 ? QString::fromLatin1(c.windows[k - 1]) : QString();
-            const bool emaDifference = kind == QLatin1String("MACD") || kind == QLatin1String("PPO");
-            const bool flat = (emaDifference && unit <= EPUnits_Quarter)
-                              || (kind == QLatin1String("PVO") && unit <= EPUnits_Month);
-            if (flat)
-                continue;
             const QRect r = stepped.charts[k]->GetGraphForm()->GetObjectRect().ToQRect();
             ASSERT_EQ(r, opened.charts[k]->GetGraphForm()->GetObjectRect().ToQRect());
             EXPECT_TRUE(a.copy(r) == b.copy(r)) << "unit " << EPUnits_Name(unit).toStdString() << ", window " << k;

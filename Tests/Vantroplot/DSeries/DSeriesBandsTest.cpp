@@ -471,9 +471,10 @@ TEST_F(OverlayPane, BBLabelDefaultsLegendAndMenu)
     EXPECT_EQ(pieces[3].text, QStringLiteral("23.46"));
     EXPECT_EQ(pieces[1].colour, 0x00FF00u);
     EXPECT_EQ(pieces[2].colour, 0x00FF00u);
-    // The clear before drawing zeroes the values.
+    // The clear before drawing leaves no value: no number shown.
     label->ClearState();
-    EXPECT_EQ(label->LegendValue(GraphLabelBands::BB_Upper), 0.0);
+    EXPECT_EQ(label->LegendValue(GraphLabelBands::BB_Upper), kCalcNone);
+    EXPECT_EQ(label->LegendPieces()[3].text, QStringLiteral("n/a"));
 
     QPoint at;
     QMenu* menu = label->DoContextMenu(nullptr, at);
@@ -759,8 +760,12 @@ TEST_F(OverlayPane, KeltnerLabelClampsEditsAndKeepsItsLegendBetweenPaints)
     EXPECT_EQ(pieces[0].text, QStringLiteral("Keltner  (50,5.0,50) "));
     EXPECT_EQ(pieces[1].text + pieces[2].text, QStringLiteral("20.50, 30.12 "));
     EXPECT_EQ(pieces[1].colour, 0x00C000u);
-    label->ClearState();   // keeps what was drawn last
-    EXPECT_EQ(label->LegendValue(GraphLabelBands::Keltner_Upper), 30.125);
+    // The clear before drawing leaves no value: no number shown.
+    label->ClearState();
+    EXPECT_EQ(label->LegendValue(GraphLabelBands::Keltner_Upper), kCalcNone);
+    const auto cleared = label->LegendPieces();
+    ASSERT_EQ(cleared.size(), 3u);
+    EXPECT_EQ(cleared[1].text + cleared[2].text, QStringLiteral("n/a, n/a "));
 }
 
 TEST_F(OverlayPane, KeltnerDrawsNothingWithoutAViewRangeAndReadsOutItsDrawnLine)

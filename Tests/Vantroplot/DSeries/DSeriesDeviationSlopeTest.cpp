@@ -423,7 +423,7 @@ TEST_F(DeviationSlopePane, DrawingAndLegendValues)
     stdev->DoDraw(g);
     dpo->DoDraw(g);
     ehler->DoDraw(g);
-    EXPECT_EQ(Label("STDEV")->LegendValue(0), 0.0);
+    EXPECT_EQ(Label("STDEV")->LegendValue(0), kCalcNone);
     EXPECT_EQ(stdev->UnitItems(5).back()->clientX, -1);
     const std::vector<double> d = Column(dpo, DPO_DPO);
     double lastDPO = kCalcNone;
@@ -466,11 +466,12 @@ TEST_F(DeviationSlopePane, DrawingAndLegendValues)
             filled += c.green() == 255 && c.red() > 200 && c.red() < 250;
         }
     EXPECT_EQ(filled, 0);
-    // DPO keeps its legend value through ClearState; the others are zeroed.
-    Label("DPO")->ClearState();
+    // ClearState (before the next paint) leaves every label without a value.
     EXPECT_EQ(Label("DPO")->LegendValue(0), lastDPO);
+    Label("DPO")->ClearState();
+    EXPECT_EQ(Label("DPO")->LegendValue(0), kCalcNone);
     Label("EhlerFT")->ClearState();
-    EXPECT_EQ(Label("EhlerFT")->LegendValue(0), 0.0);
+    EXPECT_EQ(Label("EhlerFT")->LegendValue(0), kCalcNone);
     // Without its label nothing is drawn and the period answer is 0.
     form->DropLabel(Label("STDEV"));
     EXPECT_EQ(stdev->GetParam_i(QStringLiteral("STDEVperiods")), 0);
@@ -519,7 +520,7 @@ TEST_F(DeviationSlopePane, LegendPiecesWithTheirColours)
     slope->SetCalcType(5);
     EXPECT_EQ(Label("SLOPE")->LegendPieces()[0].text, QStringLiteral("SLOPE (Unknown,20) 0.046"));
     Label("SLOPE")->ClearState();
-    EXPECT_EQ(Label("SLOPE")->LegendPieces()[0].text, QStringLiteral("SLOPE (Unknown,20) 0.000"));
+    EXPECT_EQ(Label("SLOPE")->LegendPieces()[0].text, QStringLiteral("SLOPE (Unknown,20) n/a"));
 }
 
 // A paste takes only an item of the label's name; periods only with periods, pens (and
@@ -731,10 +732,10 @@ TEST_F(DeviationSlopePane, PriceChangeBars)
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].text, QStringLiteral("PBars(Price) "));
     EXPECT_EQ(pieces[1].text + pieces[2].text, QStringLiteral("2.00,0"));
-    // A paint that draws nothing leaves the values.
+    // A paint that draws nothing leaves no value.
     pbars->SetDrawStyle(4);
     pbars->DoDraw(g);
-    EXPECT_EQ(Label("PBars")->LegendValue(0), 2.0);
+    EXPECT_EQ(Label("PBars")->LegendValue(0), kCalcNone);
     pbars->SetDrawStyle(DrawStylePBars_Percent);
     pbars->DoDraw(g);
     g.end();

@@ -303,7 +303,7 @@ TEST_F(MSAPane, PercentAndBarsStylesAndNoLabelDrawNothing)
 {
     auto* s = MakeMSA(DrawStyleOHLCv_Lines);
     Paint(s);
-    const double legend = LabelMSA()->LegendValue();
+    EXPECT_TRUE(Calc_Has(LabelMSA()->LegendValue()));
     for (int style : {int(DrawStyleOHLCv_Percent), int(DrawStyleOHLCv_Bars), 9}) {
         SCOPED_TRACE(style);
         s->SetDrawStyle(style);
@@ -313,7 +313,7 @@ TEST_F(MSAPane, PercentAndBarsStylesAndNoLabelDrawNothing)
         EXPECT_EQ(image, blank);
         for (const GraphDSet* item : s->UnitItems(5))
             EXPECT_EQ(item->clientX, -1);
-        EXPECT_EQ(LabelMSA()->LegendValue(), legend);   // the label clears nothing
+        EXPECT_EQ(LabelMSA()->LegendValue(), kCalcNone);   // nothing drawn: no value in the legend
     }
     // A series that never calculated has no label and draws nothing.
     GraphDSeriesMSA lone(QStringLiteral("Lone"), DrawStyleOHLCv_Lines);

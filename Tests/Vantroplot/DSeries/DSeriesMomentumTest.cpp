@@ -328,14 +328,14 @@ TEST_F(MomentumPane, LegendPiecesAndTheirColours)
     EXPECT_EQ(pieces[2].colour, 0x123456u);
 }
 
-TEST_F(MomentumPane, ROCAndCoppockKeepTheirLegendValueKSTClearsIt)
+TEST_F(MomentumPane, TheClearBeforeAPaintLeavesNoLegendValue)
 {
     for (const SMomentumDesc* d : {&MomentumSeries::ROC(), &MomentumSeries::Coppock(), &MomentumSeries::KST()}) {
         Make(*d);
         GraphLabelIndicator* label = Label(d->type);
         label->SetLegendValue(0, 3.5);
         label->ClearState();
-        EXPECT_EQ(label->LegendValue(0), d == &MomentumSeries::KST() ? 0.0 : 3.5) << d->type;
+        EXPECT_EQ(label->LegendValue(0), kCalcNone) << d->type;
     }
 }
 

@@ -885,7 +885,7 @@ TEST_F(OHLCvPane, BarsAndPercentDrawNothing)
     EXPECT_EQ(none.open, 0.0);
     EXPECT_EQ(none.close, 0.0);
     EXPECT_EQ(none.date, 0.0);
-    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 0.0);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), kCalcNone);
 
     series->SetDrawStyle(DrawStyleOHLCv_Percent);
     Paint();
@@ -1832,11 +1832,14 @@ namespace DSeriesOHLCvTest {
 // from another week on; the series then draws, answers its Y ranges and holds codes and
 // Heikin-Ashi values as the same weeks loaded into the emptied series do, bit for bit.
 // The view is dense (3,000 weeks on 370 pixels), so every pixel column draws the extremes
-// of its weeks; the weeks lack a price now and then (open, high, low, close or all).
+// of its weeks; the weeks lack a price now and then (open, high, low, close or all), or,
+// in the rows of complete bars, never (the styles whose bars all take part with their own
+// highs and lows then share one structure of extremes, which a step brings up to date).
 struct RemadeCase
 {
     const char* what;
     int style;
+    bool gaps = true;
 };
 
 void PrintTo(const RemadeCase& c, std::ostream* os)
@@ -1846,8 +1849,9 @@ void PrintTo(const RemadeCase& c, std::ostream* os)
 
 constexpr int kWeeks = 3000;
 
-// Week i's bar as drawn `v`: prices on a slow wave with a ripple that `v` moves.
-OHLCvsPeriod WeekBar(int i, int v)
+// Week i's bar as drawn `v`: prices on a slow wave with a ripple that `v` moves, with
+// gaps or complete.
+OHLCvsPeriod WeekBar(int i, int v, bool gaps = true)
 {
     OHLCvsPeriod b;
     b.unit = u'W';
@@ -1858,6 +1862,8 @@ OHLCvsPeriod WeekBar(int i, int v)
     b.high = std::max(b.open, b.close) + ((i + v) % 3) * 0.5;
     b.low = std::min(b.open, b.close) - ((i + v) % 4) * 0.5;
     b.volume = 1000.0 + i;
+    if (!gaps)
+        return b;
     const int k = i + 3 * v;
     if (k % 97 == 5)
         b.open = kNone;
@@ -1915,7 +1921,7 @@ TEST_P(RemadeWeeks, DrawAndAnswerAsTheSameWeeksLoaded)
     series->SetDrawStyle(c.style);
     std::vector<OHLCvsPeriod> weeks;
     for (int i = 0; i < kWeeks; ++i)
-        weeks.push_back(WeekBar(i, 0));
+        weeks.push_back(WeekBar(i, 0, c.gaps));
     series->AppendBars(weeks.data(), weeks.size());
     series->RecalcDSet(GRM_DSet, 1);
     Look();   // the columns and structures the style and the Y range use
@@ -1926,7 +1932,7 @@ TEST_P(RemadeWeeks, DrawAndAnswerAsTheSameWeeksLoaded)
     } steps[] = {{kWeeks - 60, 1}, {kWeeks - 40, 2}, {kWeeks - 45, 3}, {kWeeks - 45, 4}, {kWeeks - 1, 5}};
     for (const auto& step : steps) {
         for (int i = step.from; i < kWeeks; ++i)
-            weeks[size_t(i)] = WeekBar(i, step.v);
+            weeks[size_t(i)] = WeekBar(i, step.v, c.gaps);
         ASSERT_TRUE(series->ReplaceBars(&weeks[size_t(step.from)], size_t(kWeeks - step.from))) << step.from;
         Look();
     }
@@ -1974,7 +1980,12 @@ INSTANTIATE_TEST_SUITE_P(Styles, RemadeWeeks, ::testing::Values(
     RemadeCase{"heikin_ashi", DrawStyleOHLCv_HeikinAshi},
     RemadeCase{"ohlc", DrawStyleOHLCv_OHLC},
     RemadeCase{"high_low", DrawStyleOHLCv_HL},
-    RemadeCase{"lines", DrawStyleOHLCv_Lines}),
+    RemadeCase{"lines", DrawStyleOHLCv_Lines},
+    RemadeCase{"candles_of_complete_bars", DrawStyleOHLCv_Candles, false},
+    RemadeCase{"heikin_ashi_of_complete_bars", DrawStyleOHLCv_HeikinAshi, false},
+    RemadeCase{"ohlc_of_complete_bars", DrawStyleOHLCv_OHLC, false},
+    RemadeCase{"high_low_of_complete_bars", DrawStyleOHLCv_HL, false},
+    RemadeCase{"lines_of_complete_bars", DrawStyleOHLCv_Lines, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace DSeriesOHLCvTest

@@ -424,11 +424,11 @@ TEST_F(RSIPane, LegendPiecesWithTheirColours)
     series->SetEALocks(EALock_Opened | EALock_Enabled, 0);
     EXPECT_EQ(rsi->LegendPieces()[0].text, QStringLiteral("RSI\u2021 (14)"));
 
-    // ClearState zeroes both legend values.
+    // ClearState leaves both legend values without a value.
     rsi->SetLegendValue(1, 0.5);
     rsi->ClearState();
-    EXPECT_EQ(rsi->LegendValue(0), 0.0);
-    EXPECT_EQ(rsi->LegendValue(1), 0.0);
+    EXPECT_EQ(rsi->LegendValue(0), kCalcNone);
+    EXPECT_EQ(rsi->LegendValue(1), kCalcNone);
 
     // A kind other than 1 or 2 draws no entry.
     *signal->Setting("SignalType") = 3;
@@ -515,7 +515,7 @@ TEST_F(RSIPane, DrawsTheLineLevelsAndSignal)
     QPainter b(&blank);
     series->DoDraw(b);
     b.end();
-    EXPECT_EQ(RSILabel()->LegendValue(0), 0.0);
+    EXPECT_EQ(RSILabel()->LegendValue(0), kCalcNone);
     x->SetViewLimitMin(kMon);
     x->SetViewLimitMax(kMon + 35);
     QImage image(400, 300, QImage::Format_ARGB32);

@@ -452,7 +452,7 @@ TEST_F(TrendRangePane, DrawingAndLegendValues)
     QPainter g(&image);
     adx->DoDraw(g);
     atr->DoDraw(g);
-    EXPECT_EQ(Label("ADX")->LegendValue(0), 0.0);
+    EXPECT_EQ(Label("ADX")->LegendValue(0), kCalcNone);
     EXPECT_EQ(adx->UnitItems(5).back()->clientX, -1);
     EXPECT_EQ(Label("ATR")->LegendValue(0), Column(atr, ATR_ATR).back());
     EXPECT_GT(atr->UnitItems(5).back()->clientX, 0);
@@ -636,15 +636,17 @@ TEST_F(TrendRangePane, LegendPiecesWithTheirColours)
     // Lock bits 0x280: the double dagger after the name.
     adx->SetEALocks(EALock_Opened | EALock_Enabled, 0);
     EXPECT_EQ(Label("ADX")->LegendPieces()[0].text, QStringLiteral("ADX\u2021 (14) "));
-    // ClearState zeroes the values; the Williams and VORTEX labels keep theirs.
+    // ClearState (before each paint) leaves every label without a value: no number shown.
     Label("ADX")->ClearState();
-    EXPECT_EQ(Label("ADX")->LegendPieces()[1].text, QStringLiteral(" 0.00, "));
+    EXPECT_EQ(Label("ADX")->LegendPieces()[1].text, QStringLiteral(" n/a, "));
     Label("ATR")->ClearState();
-    EXPECT_EQ(Label("ATR")->LegendPieces()[0].text, QStringLiteral("ATR  (14) 0.000"));
-    Label("WmR")->ClearState();
+    EXPECT_EQ(Label("ATR")->LegendPieces()[0].text, QStringLiteral("ATR  (14) n/a"));
     EXPECT_EQ(Label("WmR")->LegendValue(0), -35.5);
-    Label("VORTEX")->ClearState();
+    Label("WmR")->ClearState();
+    EXPECT_EQ(Label("WmR")->LegendValue(0), kCalcNone);
     EXPECT_EQ(Label("VORTEX")->LegendValue(1), 0.987);
+    Label("VORTEX")->ClearState();
+    EXPECT_EQ(Label("VORTEX")->LegendValue(1), kCalcNone);
 }
 
 // A paste takes only an item of the label's name; periods (and the Williams levels)

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <list>
 
 namespace DSeriesVolumeFlowTest {
@@ -447,9 +448,12 @@ TEST_F(FlowPane, LegendPiecesWithTheirColours)
         for (size_t i = 0; i < pieces.size(); ++i)
             EXPECT_EQ(pieces[i].text, r.texts[i]);
         EXPECT_EQ(pieces.back().colour, r.lastColour);
-        // Nothing drawn in view: the entry shows 0.
+        // Nothing drawn in view: the entry shows no number.
         label->ClearState();
-        EXPECT_EQ(label->LegendValue(0), 0.0);
+        EXPECT_EQ(label->LegendValue(0), kCalcNone);
+        if (label->Desc().legend.back().value >= 0)
+            EXPECT_TRUE(label->LegendPieces().back().text.contains(QStringLiteral("n/a")))
+                << label->LegendPieces().back().text.toStdString();
     }
     auto* shorts = dynamic_cast<GraphDSeriesShorts*>(form->SelectDSeries(QStringLiteral("Shorts")));
     shorts->SetDrawStyle(9);
@@ -710,6 +714,70 @@ TEST_F(FlowPane, MoneyFlowDrawsItsLevelsWithoutItems)
     EXPECT_GT(grey, 300);
 }
 
+// Replay steps remake the last weeks of a volume series in place (ReplaceBars), each
+// step from another week on, with volumes above, below and inside the range before;
+// the volume range over runs ending in the remade weeks, inside them and before them is
+// then the range of the same weeks loaded into a new series, worked out here from the
+// volumes themselves.
+TEST_F(FlowPane, RemadeVolumeWeeksAnswerTheirNewRange)
+{
+    constexpr int kWeeks = 400;
+    const auto weekOf = [](int i, int v) {
+        OHLCvsPeriod b;
+        b.unit = u'W';
+        b.date = kMon + 7.0 * i;
+        b.open = b.high = b.low = b.close = 10.0;
+        b.volume = 5000.0 + double((i * 7919 + v * 104729) % 3001);
+        return b;
+    };
+    std::vector<OHLCvsPeriod> weeks;
+    for (int i = 0; i < kWeeks; ++i)
+        weeks.push_back(weekOf(i, 0));
+    trees.emplace_back(QStringLiteral("Chart"));
+    auto* volume = new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Bars);
+    volume->CreateGridProps(form, trees.back());
+    form->AttachDSeries(volume, QStringLiteral("Period"), QStringLiteral("Value"));
+    made.push_back(volume);
+    volume->SetMapAxisX(x);
+    volume->SetMapAxisY(y);
+    volume->SetPUnits(EPUnits_Week);
+    volume->AppendBars(weeks.data(), weeks.size());
+    volume->RecalcDSet(GRM_DSet, 1);
+    const double last = kMon + 7.0 * (kWeeks - 1);
+    const std::pair<double, double> spans[] = {{kMon, last}, {last - 7.0 * 60, last}, {last - 7.0 * 30, last - 7.0 * 5},
+                                               {last - 7.0 * 200, last - 7.0 * 70}, {last, last}};
+    const auto check = [&](const char* when) {
+        for (const auto& [from, to] : spans) {
+            double lo = 0.0, hi = 0.0, wantLo = DBL_MAX, wantHi = -DBL_MAX;
+            for (const OHLCvsPeriod& w : weeks)
+                if (w.date >= from && w.date <= to) {
+                    wantLo = std::min(wantLo, w.volume);
+                    wantHi = std::max(wantHi, w.volume);
+                }
+            volume->SummariseLimitsX(from, to, lo, hi);
+            EXPECT_EQ(lo, wantLo) << when << ": " << from - kMon << " .. " << to - kMon;
+            EXPECT_EQ(hi, wantHi) << when << ": " << from - kMon << " .. " << to - kMon;
+        }
+    };
+    check("loaded");
+    // From 40, 20, 25 and 1 weeks before the end: the first new volumes above every
+    // other, the next below every other, then ripples inside the range.
+    const struct
+    {
+        int weeksFromEnd, v;
+        double scale;
+    } steps[] = {{40, 1, 3.0}, {20, 2, 0.1}, {25, 3, 1.0}, {1, 4, 1.0}};
+    for (const auto& step : steps) {
+        const int from = kWeeks - step.weeksFromEnd;
+        for (int i = from; i < kWeeks; ++i) {
+            weeks[size_t(i)] = weekOf(i, step.v);
+            weeks[size_t(i)].volume *= step.scale;
+        }
+        ASSERT_TRUE(volume->ReplaceBars(&weeks[size_t(from)], size_t(kWeeks - from))) << step.weeksFromEnd;
+        check("after a step");
+    }
+}
+
 TEST_F(FlowPane, DrawingLeavesTheNewestValueInTheLegend)
 {
     auto* cmf = Attach(new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default));
@@ -721,7 +789,7 @@ TEST_F(FlowPane, DrawingLeavesTheNewestValueInTheLegend)
     QPainter g(&image);
     chaikin->DoDraw(g);
     cmf->DoDraw(g);
-    EXPECT_EQ(Label("Chaikin")->LegendValue(0), 0.0);
+    EXPECT_EQ(Label("Chaikin")->LegendValue(0), kCalcNone);
     const GraphDSet* last = cmf->UnitItems(5).back();
     EXPECT_EQ(Label("CMF")->LegendValue(0), cmf->Result(last, GraphDSeriesCMF::CMF));
     x->SetViewLimitMin(kMon);

@@ -307,6 +307,10 @@ struct RemadeCase
     bool resumes;
     size_t weeksFromEnd;   // the remade bar
     double value;          // its new result
+    // Replay steps between two questions: the first remakes that bar, the others the
+    // last bar (its result unchanged). Beyond the tail changes a series keeps, the table
+    // cannot tell what changed and is made whole again.
+    int between = 1;
 };
 
 class IndicatorRangeTableRemade : public ::testing::TestWithParam<RemadeCase> {};
@@ -314,7 +318,8 @@ class IndicatorRangeTableRemade : public ::testing::TestWithParam<RemadeCase> {}
 // After a replay step the table answers as the walk over the new results; for a kind
 // that resumes it is brought up to date in place (no new table over the whole unit),
 // for one that calculates whole a new table is built. Values below, above and inside
-// the old range, and a -0 (the walk decides which zero), in the tail only.
+// the old range, and a -0 (the walk decides which zero), in the tail only; a few steps
+// and more steps than the series keeps changes of between two questions.
 TEST_P(IndicatorRangeTableRemade, AnswersAsTheWalkAfterEachStep)
 {
     const RemadeCase& c = GetParam();
@@ -349,15 +354,20 @@ TEST_P(IndicatorRangeTableRemade, AnswersAsTheWalkAfterEachStep)
     const size_t made = table.Made();
     const size_t k = kWeeks - c.weeksFromEnd;
     for (int step = 0; step < 3; ++step) {
-        OHLCvsPeriod bar;
-        bar.unit = u'W';
-        bar.date = kMonday + 7.0 * double(k);
-        bar.close = 10.0 + step;
-        ASSERT_TRUE(s.ReplaceBars(&bar, 1));
-        s.line[k] = step == 1 ? 7.0 : c.value;
+        for (int i = 0; i < c.between; ++i) {
+            OHLCvsPeriod bar;
+            bar.unit = u'W';
+            bar.date = kMonday + 7.0 * double(i == 0 ? k : kWeeks - 1);
+            bar.close = 10.0 + step + i;
+            ASSERT_TRUE(s.ReplaceBars(&bar, 1)) << "step " << step << "." << i;
+            if (i == 0)
+                s.line[k] = step == 1 ? 7.0 : c.value;
+        }
         check("after a step");
     }
-    if (c.resumes) {
+    if (c.resumes && c.between > 64) {
+        EXPECT_GT(table.Made(), made) << "the table took a tail it cannot know";
+    } else if (c.resumes) {
         EXPECT_EQ(table.Made(), made) << "a new table was built over the whole unit";
         EXPECT_EQ(s.Recalculated, c.weeksFromEnd);
     } else {
@@ -370,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, IndicatorRangeTableRemade, ::testing::Values(
     RemadeCase{"resumed_new_highest_on_the_last_bar", true, 1, 1e6},
     RemadeCase{"resumed_inside_the_range", true, 64, 3.5},
     RemadeCase{"resumed_negative_zero", true, 5, -0.0},
-    RemadeCase{"whole_calculation_new_lowest", false, 30, -1e6}),
+    RemadeCase{"whole_calculation_new_lowest", false, 30, -1e6},
+    RemadeCase{"resumed_forty_steps_between_two_questions", true, 30, -1e6, 40},
+    RemadeCase{"resumed_seventy_steps_between_two_questions", true, 30, -1e6, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Emptying the series starts the order again; a unit's order does not depend on another's.

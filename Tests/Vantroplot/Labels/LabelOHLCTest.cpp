@@ -300,13 +300,13 @@ TEST_F(LabelOHLC, LegendShowsTheStyleUnitAndLastCloseInTheUpColour)
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(LabelOHLC, ClearStateZeroesTheValue)
+TEST_F(LabelOHLC, ClearStateLeavesNoValue)
 {
     label->SetLegendValue(0, 5.0);
     label->SetLegendValue(1, 7.0);   // the label has one value only
     EXPECT_EQ(label->LegendValue(), 5.0);
     label->ClearState();
-    EXPECT_EQ(label->LegendValue(), 0.0);
+    EXPECT_EQ(label->LegendValue(), kCalcNone);
 }
 
 TEST_F(LabelOHLC, NothingIsDrawnWhenHiddenOrForAnUnknownStyle)
