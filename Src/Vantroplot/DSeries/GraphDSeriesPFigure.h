@@ -82,6 +82,8 @@ public:
     // Computes the shown unit whatever `unit` says (the argument is ignored).
     void RecalcDSetPUnits(int unit) override;
     unsigned RecalcLayout(unsigned flags) override;
+    // The column of the last bar dated up to `date` (a bar stands for every day of its
+    // period); before the first bar -1, past the last bar's period its column + 100.
     double Preworld2WorldX(double date) override;
     double World2PreworldX(double column) override;
     double Preworld2WorldY(double price) override;
