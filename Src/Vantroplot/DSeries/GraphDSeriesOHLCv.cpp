@@ -19,8 +19,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <typeinfo>
+#include <vector>
 
 namespace GraphDSeriesOHLCv_detail {
 inline constexpr int kLabelPriority = 10001;
@@ -210,6 +212,17 @@ public:
           m_gap(gap)
     {
         m_batch.direct = canDrawDirect(g, m_pens, m_brushes);
+    }
+    // Candles whose places lie `step` pixels apart at the closest: each is kept inside
+    // its own place (from its x to the next one's), its size and the gap after it at
+    // most step - 1. A wider candle would start past the one before and reach into the
+    // next bar's place, where the user would read it as that bar's.
+    void FitTo(int step)
+    {
+        if (step <= 0 || step == INT_MAX)
+            return;
+        m_size = std::min(m_size, step - 1);
+        m_gap = std::min(m_gap, step - 1);
     }
     void Add(int x, const Bar& bar, int trend, GraphAxis* axisY)
     {
@@ -765,6 +778,44 @@ void GraphDSeriesOHLCv::RecalcDSet(unsigned mask, int force)
     m_filledCurrent = m_filled.stamp == ItemsStamp();
     GraphDSeries::RecalcDSet(mask, force);
     m_filledCurrent = false;
+    notePercentBase();   // a change of style or bars (SetDrawStyle marks the series)
+}
+
+double GraphDSeriesOHLCv::PercentBase()
+{
+    if (GetDrawStyle() != DrawStyleOHLCv_Percent)
+        return 0.0;
+    const auto items = UnitItems<SOHLCvItem>(m_unit);
+    size_t first = 0, last = 0;
+    if (viewRange(first, last)) {
+        for (size_t i = first; i < last; ++i)
+            if (Calc_Has(items[i]->close) && items[i]->close > 0.0)
+                return items[i]->close;
+        return 0.0;
+    }
+    // Dates out of order: the first bar in list order that the drawing considers.
+    double vmin = -DBL_MAX, vmax = -DBL_MAX;
+    if (m_axisX) {
+        vmin = m_axisX->GetViewLimitMin();
+        vmax = m_axisX->GetViewLimitMax();
+    }
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    for (const SOHLCvItem* item : items) {
+        if (!GraphDSeries_IsValidDate(item->ownDate) || (limited && (item->ownDate < vmin || item->ownDate > vmax))
+            || (m_replayOn && item->ownDate > m_replayDate))
+            continue;
+        if (Calc_Has(item->close) && item->close > 0.0)
+            return item->close;
+    }
+    return 0.0;
+}
+
+double GraphDSeriesOHLCv::notePercentBase()
+{
+    const double base = PercentBase();
+    if (m_axisY)
+        m_axisY->SetPercentBase(base);
+    return base;
 }
 
 CalcRange GraphDSeriesOHLCv::runPass(int unit, size_t& from, bool heikinAshiOnly)
@@ -852,6 +903,7 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
 {
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
+    notePercentBase();   // the zoom moved the view: the percent view's first bar may be another
     const auto items = UnitItems<SOHLCvItem>(m_unit);
     GraphDSeriesOHLCv_detail::UnitColumns* c = unitColumns();
     if (c && c->sorted && m_search) {
@@ -1247,6 +1299,11 @@ void GraphDSeriesOHLCv::DrawCandles(QPainter& g, const GraphLabelOHLC* label, un
                                     GraphAxis* axisY, const std::vector<SCandle>& candles)
 {
     GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(barSize), int(barGap));
+    int step = INT_MAX;
+    for (size_t i = 1; i < candles.size(); ++i)
+        if (candles[i].x > candles[i - 1].x)
+            step = std::min(step, candles[i].x - candles[i - 1].x);
+    run.FitTo(step);
     for (const SCandle& c : candles)
         run.Add(c.x, {c.open, c.close, c.high, c.low, c.trend}, c.trend, axisY);
     run.Finish();
@@ -1279,6 +1336,17 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
     SOHLCvItem* last = nullptr;
     const int style = heikinAshi ? DrawStyleOHLCv_HeikinAshi : DrawStyleOHLCv_Candles;
     const int right = plotRight();
+    // The candles and their places first (no more than the plot has pixel columns): the
+    // closest two places bound every candle's width.
+    struct Placed
+    {
+        SOHLCvItem* item;
+        GraphDSeriesOHLCv_detail::Bar bar;
+        int x;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(range.size());
+    int step = INT_MAX;
     for (size_t p = range.first; p < range.last; ++p) {
         SOHLCvItem* item = range.At(p);
         GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
@@ -1288,6 +1356,15 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
             continue;
         // The period axis maps a date straight to a real device x.
         const int x = GraphDSeriesOHLCv_detail::candleX(m_axisX, item->ownDate);
+        if (!placed.empty() && x > placed.back().x)
+            step = std::min(step, x - placed.back().x);
+        placed.push_back({item, bar, x});
+    }
+    run.FitTo(step);
+    for (const Placed& c : placed) {
+        SOHLCvItem* item = c.item;
+        const GraphDSeriesOHLCv_detail::Bar& bar = c.bar;
+        const int x = c.x;
         run.Add(x, bar, bar.trend, m_axisY);
         item->clientX = x;
         if (x <= right)
@@ -1364,22 +1441,6 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC
     return last;
 }
 
-SOHLCvItem* GraphDSeriesOHLCv::placeOnly()
-{
-    GraphDSeriesOHLCv_detail::DrawRange range;
-    drawableItems(range);
-    SOHLCvItem* last = nullptr;
-    const int right = plotRight();
-    for (size_t p = range.first; p < range.last; ++p) {
-        SOHLCvItem* item = range.At(p);
-        item->clientX = m_axisX->Axis2devX(item->ownDate, 0);
-        if (item->clientX <= right)
-            last = item;
-    }
-    notePlaces(range, true);
-    return last;
-}
-
 void GraphDSeriesOHLCv::DoDraw(QPainter& g)
 {
     GraphDSeries::DoDraw(g);
@@ -1400,17 +1461,20 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         case DrawStyleOHLCv_HL: last = drawOHLC(g, label, false); break;
         case DrawStyleOHLCv_Candles: last = drawCandles(g, label, false); break;
         case DrawStyleOHLCv_HeikinAshi: last = drawCandles(g, label, true); break;
-        case DrawStyleOHLCv_Percent: last = placeOnly(); break;
+        case DrawStyleOHLCv_Percent: last = drawLines(g, label); break;
         default:
             preparePlaces();   // nothing placed
             break;
         }
         g.restore();
     }
+    const double base = notePercentBase();
     if (last) {
         // A Heikin-Ashi close mark has no Heikin-Ashi close: its own close.
-        const double legend =
-            style == DrawStyleOHLCv_HeikinAshi && Calc_Has(last->haClose) ? last->haClose : last->close;
+        double legend = style == DrawStyleOHLCv_HeikinAshi && Calc_Has(last->haClose) ? last->haClose : last->close;
+        // The percent view tells the change from its base.
+        if (style == DrawStyleOHLCv_Percent)
+            legend = Calc_Has(legend) && base > 0.0 ? (legend / base - 1.0) * 100.0 : kCalcNone;
         if (Calc_Has(legend))
             GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
         m_lastBar.open = last->open;
@@ -1447,9 +1511,18 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         value("C:", item->close, "C: %.2f"),
         value("L:", item->low, "L: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        DSeries_ReadoutHeight("Y: %.2f", Client2valueY(point.y())),
+        heightLine(Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
+}
+
+QString GraphDSeriesOHLCv::heightLine(double value)
+{
+    // The percent view reads heights as its axis does: the change from the base.
+    const double base = PercentBase();
+    if (base > 0.0 && Calc_Has(value))
+        return DSeries_ReadoutHeight("Y: %+.2f%%", (value / base - 1.0) * 100.0);
+    return DSeries_ReadoutHeight("Y: %.2f", value);
 }
 
 int GraphDSeriesOHLCv::SetDrawStyle(int style)
