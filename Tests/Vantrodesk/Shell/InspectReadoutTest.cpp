@@ -765,6 +765,8 @@ struct CloseOnlyCase {
     // The box's lines over bar 30 but the last, by hand: Monday 19 October, close 158.25
     // - 2 * 6 = 146.25, volume 13000, change from bar 29 (148.25): -2.
     std::vector<const char*> lines;
+    // The height line reads the change from the first close in view in percent.
+    bool percent = false;
 };
 
 void PrintTo(const CloseOnlyCase& c, std::ostream* out)
@@ -834,8 +836,15 @@ TEST_P(InspectClosesOnly, TheBoxTellsAValueAmongTheBarsAtThePointersHeight)
     EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
     const QString height = readout.lines.back();
     const QRegularExpressionMatch value =
-        QRegularExpression(QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$")).match(height);
+        QRegularExpression(c.percent ? QStringLiteral("^Y: ([+-]?\\d{1,4}\\.\\d\\d)%$")
+                                     : QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$"))
+            .match(height);
     ASSERT_TRUE(value.hasMatch()) << height.toStdString();
+    if (c.percent) {   // the bounds as changes from the first close in view
+        const double base = CloseOf(inView.front());
+        lowest = (lowest / base - 1.0) * 100.0;
+        highest = (highest / base - 1.0) * 100.0;
+    }
     // Halfway down a plot that holds those values.
     EXPECT_GE(value.captured(1).toDouble(), lowest) << height.toStdString();
     EXPECT_LE(value.captured(1).toDouble(), highest) << height.toStdString();
@@ -848,8 +857,8 @@ const CloseOnlyCase kClosesOnly[] = {
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_high_low_bars", .added = nullptr, .style = ID_PriceChartsHL, .drawsLine = false,
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
-    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = false,
-     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = true,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}, .percent = true},
     {.name = "price_candles", .added = nullptr, .style = ID_PriceChartsCandle, .drawsLine = false,
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_ohlc_bars", .added = nullptr, .style = ID_PriceChartsOHLC, .drawsLine = false,
