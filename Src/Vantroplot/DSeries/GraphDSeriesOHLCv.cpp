@@ -778,44 +778,6 @@ void GraphDSeriesOHLCv::RecalcDSet(unsigned mask, int force)
     m_filledCurrent = m_filled.stamp == ItemsStamp();
     GraphDSeries::RecalcDSet(mask, force);
     m_filledCurrent = false;
-    notePercentBase();   // a change of style or bars (SetDrawStyle marks the series)
-}
-
-double GraphDSeriesOHLCv::PercentBase()
-{
-    if (GetDrawStyle() != DrawStyleOHLCv_Percent)
-        return 0.0;
-    const auto items = UnitItems<SOHLCvItem>(m_unit);
-    size_t first = 0, last = 0;
-    if (viewRange(first, last)) {
-        for (size_t i = first; i < last; ++i)
-            if (Calc_Has(items[i]->close) && items[i]->close > 0.0)
-                return items[i]->close;
-        return 0.0;
-    }
-    // Dates out of order: the first bar in list order that the drawing considers.
-    double vmin = -DBL_MAX, vmax = -DBL_MAX;
-    if (m_axisX) {
-        vmin = m_axisX->GetViewLimitMin();
-        vmax = m_axisX->GetViewLimitMax();
-    }
-    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    for (const SOHLCvItem* item : items) {
-        if (!GraphDSeries_IsValidDate(item->ownDate) || (limited && (item->ownDate < vmin || item->ownDate > vmax))
-            || (m_replayOn && item->ownDate > m_replayDate))
-            continue;
-        if (Calc_Has(item->close) && item->close > 0.0)
-            return item->close;
-    }
-    return 0.0;
-}
-
-double GraphDSeriesOHLCv::notePercentBase()
-{
-    const double base = PercentBase();
-    if (m_axisY)
-        m_axisY->SetPercentBase(base);
-    return base;
 }
 
 CalcRange GraphDSeriesOHLCv::runPass(int unit, size_t& from, bool heikinAshiOnly)
@@ -903,7 +865,6 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
 {
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
-    notePercentBase();   // the zoom moved the view: the percent view's first bar may be another
     const auto items = UnitItems<SOHLCvItem>(m_unit);
     GraphDSeriesOHLCv_detail::UnitColumns* c = unitColumns();
     if (c && c->sorted && m_search) {
@@ -1441,6 +1402,22 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC
     return last;
 }
 
+SOHLCvItem* GraphDSeriesOHLCv::placeOnly()
+{
+    GraphDSeriesOHLCv_detail::DrawRange range;
+    drawableItems(range);
+    SOHLCvItem* last = nullptr;
+    const int right = plotRight();
+    for (size_t p = range.first; p < range.last; ++p) {
+        SOHLCvItem* item = range.At(p);
+        item->clientX = m_axisX->Axis2devX(item->ownDate, 0);
+        if (item->clientX <= right)
+            last = item;
+    }
+    notePlaces(range, true);
+    return last;
+}
+
 void GraphDSeriesOHLCv::DoDraw(QPainter& g)
 {
     GraphDSeries::DoDraw(g);
@@ -1461,20 +1438,17 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         case DrawStyleOHLCv_HL: last = drawOHLC(g, label, false); break;
         case DrawStyleOHLCv_Candles: last = drawCandles(g, label, false); break;
         case DrawStyleOHLCv_HeikinAshi: last = drawCandles(g, label, true); break;
-        case DrawStyleOHLCv_Percent: last = drawLines(g, label); break;
+        case DrawStyleOHLCv_Percent: last = placeOnly(); break;
         default:
             preparePlaces();   // nothing placed
             break;
         }
         g.restore();
     }
-    const double base = notePercentBase();
     if (last) {
         // A Heikin-Ashi close mark has no Heikin-Ashi close: its own close.
-        double legend = style == DrawStyleOHLCv_HeikinAshi && Calc_Has(last->haClose) ? last->haClose : last->close;
-        // The percent view tells the change from its base.
-        if (style == DrawStyleOHLCv_Percent)
-            legend = Calc_Has(legend) && base > 0.0 ? (legend / base - 1.0) * 100.0 : kCalcNone;
+        const double legend =
+            style == DrawStyleOHLCv_HeikinAshi && Calc_Has(last->haClose) ? last->haClose : last->close;
         if (Calc_Has(legend))
             GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
         m_lastBar.open = last->open;
@@ -1511,18 +1485,9 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         value("C:", item->close, "C: %.2f"),
         value("L:", item->low, "L: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        heightLine(Client2valueY(point.y())),
+        DSeries_ReadoutHeight("Y: %.2f", Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
-}
-
-QString GraphDSeriesOHLCv::heightLine(double value)
-{
-    // The percent view reads heights as its axis does: the change from the base.
-    const double base = PercentBase();
-    if (base > 0.0 && Calc_Has(value))
-        return DSeries_ReadoutHeight("Y: %+.2f%%", (value / base - 1.0) * 100.0);
-    return DSeries_ReadoutHeight("Y: %.2f", value);
 }
 
 int GraphDSeriesOHLCv::SetDrawStyle(int style)

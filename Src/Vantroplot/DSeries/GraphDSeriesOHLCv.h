@@ -1,10 +1,8 @@
 #pragma once
 // GraphDSeriesOHLCv: the price series. One bar per item for each of the five period
 // units, drawn as a line, OHLC bars, high-low bars, candles or Heikin-Ashi candles
-// or the percentage change (the line of closes, over a value axis whose labels read the
-// change from the first close in view, and a legend value of the last bar's change); in
-// the bar styles a bar of a close alone (no open, high or low: a data set of closes
-// only) is drawn as its close mark.
+// (or only placed, for the percent view); in the bar styles a bar of a close alone (no
+// open, high or low: a data set of closes only) is drawn as its close mark.
 // It classifies every bar (trend against the previous close, full-body bars),
 // computes the Heikin-Ashi values, gives the price pane its Y range, shows the price
 // read-out under the cursor, answers price values by name for scripts and reports the
@@ -82,7 +80,7 @@ struct SOHLCvItem : public GraphDSet
 // "OHLCv" of notice SNK_ChartNotn (wParam: the series, only as an identity; lParam: 0).
 struct SOHLCvLastBar
 {
-    double firstDate = 0.0;   // first drawn date (line and percent styles only)
+    double firstDate = 0.0;   // first drawn date (line style only)
     double open = 0.0;
     double close = 0.0;
     double high = 0.0;
@@ -161,11 +159,6 @@ public:
 
     const SOHLCvLastBar& LastBarRecord() const { return m_lastBar; }
 
-    // The percent view's base: the close of the first bar in view (up to the replay
-    // date) that has one above 0; 0 in the other styles or without such a bar. The
-    // price axis reads its labels against it, the legend value is the change from it.
-    double PercentBase();
-
     // Column aggregation (on by default): with more bars in view than the plot has
     // pixel columns, the bars that fall on one column are drawn as one bar (open of
     // the first, highest high, lowest low, close of the last; the line style draws the
@@ -207,9 +200,9 @@ public:
     };
     // Candles left to right, placed as on the price pane (each starts past the previous
     // one's end and gap; size and gap at most one less than the closest two candles' x
-    // lie apart, so each stays in its own place), pens of width 1 in the label's current up and down colours
-    // (up for trend codes with bit 0), bodies filled up for code 5, down for 6, else
-    // hollow; batched as the price series draws its own.
+    // lie apart, so each stays in its own place), pens of width 1 in the label's current
+    // up and down colours (up for trend codes with bit 0), bodies filled up for code 5,
+    // down for 6, else hollow; batched as the price series draws its own.
     static void DrawCandles(QPainter& g, const GraphLabelOHLC* label, unsigned barSize, unsigned barGap,
                             GraphAxis* axisY, const std::vector<SCandle>& candles);
     // The device x of a candle dated `date`: the real x plus 0.05, rounded up.
@@ -233,6 +226,7 @@ private:
     SOHLCvItem* drawLines(QPainter& g, GraphLabelOHLC* label);
     SOHLCvItem* drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks);
     SOHLCvItem* drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi);
+    SOHLCvItem* placeOnly();
     // The column-aggregated form of drawCandles (the others aggregate in place).
     SOHLCvItem* drawCandlesAggregated(QPainter& g, GraphLabelOHLC* label, bool heikinAshi,
                                       const GraphDSeriesOHLCv_detail::DrawRange& range);
@@ -253,11 +247,6 @@ private:
     void notePlaces(const GraphDSeriesOHLCv_detail::DrawRange& range, bool written);
     // True when `count` drawable bars are to be drawn per pixel column.
     bool aggregates(size_t count) const;
-    // Gives the Y axis the percent base (PercentBase) and answers it: at every
-    // calculation, zoom and paint, so the labels follow the style and the view.
-    double notePercentBase();
-    // The read-out's height line: the value, in the percent view its change from the base.
-    QString heightLine(double value);
     // The plot's last pixel column (the paint's clip): a bar placed right of it is
     // drawn wholly outside the plot and is not the last bar drawn, though dated in
     // the view.

@@ -308,7 +308,7 @@ QString GraphLabelOHLC::EntryText(int drawStyle, QChar marker, int unit)
     case DrawStyleOHLCv_Lines: return QStringLiteral("Line%1 (%2)").arg(m, units);
     case DrawStyleOHLCv_OHLC: return QStringLiteral("OHLC%1 (%2)").arg(m, units);
     case DrawStyleOHLCv_Candles: return QStringLiteral("Candles%1 (%2)").arg(m, units);
-    case DrawStyleOHLCv_Percent: return QStringLiteral("Percent%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_Percent: return QStringLiteral("None%1 (%2)").arg(m, units);
     case DrawStyleOHLCv_HL: return QStringLiteral("HL%1 (%2)").arg(m, units);
     case DrawStyleOHLCv_Bars: return QStringLiteral("Bars%1 (%2)").arg(m, units);
     case DrawStyleOHLCv_HeikinAshi: return QStringLiteral("Candles%1 (%2,Heikin-Ashi)").arg(m, units);
@@ -330,8 +330,6 @@ void GraphLabelOHLC::DoDraw(QPainter& g)
     }
     BeginLegend(g);
     DrawLegendPiece(g, title, LabelTextColour());
-    // The percent view's value is the last bar's change from the first in view.
-    const bool percent = OwnerDrawStyle() == DrawStyleOHLCv_Percent;
-    DrawLegendPiece(g, CString_Printf(percent ? " %+.2f%%" : " %.2f", m_legendValue), ColorUp());
+    DrawLegendPiece(g, CString_Printf(" %.2f", m_legendValue), ColorUp());
     EndLegend();
 }

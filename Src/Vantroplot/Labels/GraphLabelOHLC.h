@@ -6,8 +6,7 @@
 // "Percent", "HL", "Bars", "Heikin-Ashi"); LatchDrawStyle binds the three current
 // values to the sub-item of the series' draw style and rebuilds the up and down pen
 // records the series draws with. It draws the price entry of the legend (style name,
-// period unit, close of the last bar drawn; in the percent view its change in percent
-// from the first close in view, "+1.25%") and builds the page of the current style.
+// period unit, close of the last bar drawn) and builds the page of the current style.
 //
 // The series' side of the contract:
 //   - before drawing: ClearState(), LatchDrawStyle(); then read UpPen()/DownPen()
@@ -54,8 +53,7 @@ public:
     COLORREF ColorUp() const { return m_colorUp.c_uint(); }
     COLORREF ColorDown() const { return m_colorDown.c_uint(); }
     int LineWidth() const { return m_lineWidth.c_int(); }
-    // The close of the last bar drawn, in the percent view its change in percent (0.0
-    // after ClearState).
+    // The close of the last bar drawn (0.0 after ClearState).
     double& LegendValues() { return m_legendValue; }
     double LegendValue() const { return m_legendValue; }
     // The legend's one value: index 0 (other indexes are ignored).

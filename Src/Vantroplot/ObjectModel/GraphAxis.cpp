@@ -539,31 +539,7 @@ int GraphAxis::RecalcLabels()
 
 QString GraphAxis::LabelText(double value) const
 {
-    QString percent;
-    if (percentText(value, percent))
-        return percent;
     return FormatValue_SigDigits(m_digits, value);
-}
-
-bool GraphAxis::percentText(double value, QString& text) const
-{
-    if (!(m_percentBase > 0.0) || !std::isfinite(m_percentBase))
-        return false;
-    const bool limits = m_scaledLimitMin != -DBL_MAX && m_scaledLimitMax != -DBL_MAX;
-    const int decimals = limits ? GraphAxis_PercentDecimals(m_scaledLimitMin, m_scaledLimitMax, m_percentBase) : 1;
-    text = GraphAxis_PercentText(decimals, value, m_percentBase);
-    return true;
-}
-
-void GraphAxis::SetPercentBase(double base)
-{
-    if (!(base > 0.0) || !std::isfinite(base))
-        base = 0.0;
-    if (base == m_percentBase)
-        return;
-    m_percentBase = base;
-    SetRecalcMask(GRM_Labels, 0);
-    InvalidateParentWnd();
 }
 
 int GraphAxis::RecalcTitles()

@@ -119,7 +119,6 @@ struct SAxisLabel
     float y = 0.f;
     unsigned code = 0;
     COLORREF colour = 0;   // of the label font of the level, taken when queued
-    double value = 0.0;    // the mark's value the text tells
 };
 
 namespace GraphAxis_detail {
@@ -202,14 +201,8 @@ public:
     virtual int RecalcLabels();
     virtual void RecalcScale();
     // The text of a value label before abbreviation; the label margin is measured on
-    // the texts of the two limits. With a percent base every axis reads percents.
+    // the texts of the two limits.
     virtual QString LabelText(double value) const;
-    // The percent view's base value (the price series' first close in view): above 0,
-    // every value label reads the change from it in percent (GraphAxis_PercentText)
-    // while the marks stay at their values; 0 or below (the default) the values
-    // themselves. A change marks the labels for measuring anew.
-    void SetPercentBase(double base);
-    double GetPercentBase() const { return m_percentBase; }
     virtual int GetType() const;
     virtual void OnDAxisContextRange(unsigned command);
     virtual void OnUpdateDAxisContextRange(VantroCmdUI& ui);
@@ -436,9 +429,6 @@ protected:
     int m_gridWidth = 100;
     int m_digits = 0;
     int m_digitsMin = 0;
-    double m_percentBase = 0.0;
-    // The percent text of a value when a percent base is set (true), else false.
-    bool percentText(double value, QString& text) const;
     int m_type = 0;
     QString m_kindName;
     GraphDSeries* m_pretrans = nullptr;

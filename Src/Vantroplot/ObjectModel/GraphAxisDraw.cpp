@@ -84,7 +84,6 @@ bool GraphAxis::AppendPaintKey(QByteArray& key)
     put(m_gridWidth);
     put(m_digits);
     put(m_digitsMin);
-    put(m_percentBase);
     put(IsObjectEoD());
     put(m_series.empty());
     put(GetStyle());
@@ -310,7 +309,7 @@ bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QStr
         }
         if (keep) {
             const COLORREF colour = GetFontLabel(level >= 2 && level <= 5 ? level : 1).crText;
-            q.push_back(SAxisLabel{t, r, landscape, level, font, float(x), float(y), code, colour, value});
+            q.push_back(SAxisLabel{t, r, landscape, level, font, float(x), float(y), code, colour});
         }
     }
     m_lastLabelRect = r;

@@ -160,9 +160,6 @@ void GraphAxisLinear::RecalcScaleLinear()
 
 QString GraphAxisLinear::LabelText(double value) const
 {
-    QString percent;
-    if (percentText(value, percent))
-        return percent;
     return GraphAxis_FixedText(m_digits, value);
 }
 

@@ -241,9 +241,6 @@ void GraphAxisLog10::RecalcScale()
 
 QString GraphAxisLog10::LabelText(double value) const
 {
-    QString percent;
-    if (m_logActive && percentText(value, percent))
-        return percent;
     return m_logActive ? FormatValue_SigDigits(m_digits, value) : GraphAxisLinear::LabelText(value);
 }
 
@@ -286,7 +283,7 @@ void GraphAxisLog10::DoDraw(QPainter& g)
     double decade = std::pow(10.0, exponent);
     for (int guard = 0; decade <= hi && guard < 700; ++guard, ++exponent) {
         if (lo <= decade) {
-            DoLabel(g, font1, decade, LabelText(decade), 1, false);
+            DoLabel(g, font1, decade, FormatValue_SigDigits(m_digits, decade), 1, false);
             const int p = int(Scale2axis(Transform(decade)));
             if (std::min(p, m_length - penWidth - p) >= 3)
                 DoAnnotationLevel(g, decade, anno, 1, pen1, tic1);
@@ -297,7 +294,7 @@ void GraphAxisLog10::DoDraw(QPainter& g)
             if (m > hi)
                 break;
             if (inside(m) && (labels & 0x3C00))
-                DoLabel(g, font2, m, LabelText(m), 2, false);
+                DoLabel(g, font2, m, FormatValue_SigDigits(m_digits, m), 2, false);
             if (!(anno & (0x2u | 0x200u | 0x20000u | 0x2000000u)))
                 break;
             if (inside(m))
@@ -308,7 +305,7 @@ void GraphAxisLog10::DoDraw(QPainter& g)
                 if (t > hi)
                     break;
                 if (inside(t) && (labels & 0x78000))
-                    DoLabel(g, font3, t, LabelText(t), 2, false);
+                    DoLabel(g, font3, t, FormatValue_SigDigits(m_digits, t), 2, false);
                 if (!(anno & (0x4u | 0x400u | 0x40000u | 0x4000000u)))
                     break;
                 if (inside(t))

@@ -95,24 +95,6 @@ QString GraphAxis_FixedText(int decimals, double value)
     return text;
 }
 
-QString GraphAxis_PercentText(int decimals, double value, double base)
-{
-    const double percent = (value / base - 1.0) * 100.0;
-    if (!std::isfinite(percent))
-        return CString_Printf("%g", percent);
-    const int d = std::clamp(decimals, 0, 4);
-    QString text = GraphAxis_FixedText(d, percent);
-    if (!text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) != text.size() - (d > 0 ? 1 : 0))
-        text.prepend(QLatin1Char('+'));
-    return text + QLatin1Char('%');
-}
-
-int GraphAxis_PercentDecimals(double lo, double hi, double base)
-{
-    const double span = std::abs(hi - lo) / base * 100.0;
-    return span >= 20.0 ? 0 : span >= 2.0 ? 1 : 2;
-}
-
 int GraphAxis_LabelSeparation(int lineSpacing)
 {
     return std::max(2, lineSpacing / 3);

@@ -20,13 +20,6 @@ QString GraphAxis_Abbreviate(const QString& text);
 // never "-0".
 QString GraphAxis_FixedText(int decimals, double value);
 
-// Text of a value label of the percent view: the change of `value` from `base` in
-// percent, signed ("+12.5%", "-3.0%", "0.0%"), with `decimals` decimals (0 to 4).
-QString GraphAxis_PercentText(int decimals, double value, double base);
-// The decimals of the percent labels of limits lo..hi over `base`: fewer as the span of
-// percents grows (0 from 20 points on, 1 from 2, else 2).
-int GraphAxis_PercentDecimals(double lo, double hi, double base);
-
 // The room a value label keeps clear of its neighbours along the axis: boxes that only
 // touch read as one text ("24Dec", "NovDec2003"). A third of the label's line spacing,
 // at least 2 pixels.

@@ -423,9 +423,6 @@ void GraphLabel::EndLegend()
 {
     m_rect.right = int(std::ceil(m_legendEnd));
     m_rect.bottom = m_rect.top + m_lastPieceHeight;
-    m_legendLine.clear();
-    for (const PlacedPiece& p : m_legendPieces)
-        m_legendLine += p.text;
     QPainter* g = std::exchange(m_legendPainter, nullptr);
     if (!g || !g->isActive() || m_legendPieces.empty())
         return;

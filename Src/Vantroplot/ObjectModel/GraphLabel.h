@@ -102,8 +102,6 @@ public:
     LOGFONTcrx GetLabelFont() const;
     DovraData& r_LabelFont() { return m_labelFont; }
     const QString& GetLegendText() const { return m_legendText; }
-    // The whole legend line last laid out (every piece's text in order).
-    const QString& GetLegendLine() const { return m_legendLine; }
     // The background the legend line is laid on, filled in order over its box before
     // its pieces are drawn (the pane sets it before each draw; none: the pieces go
     // straight onto what lies beneath). The pane draws its series first: without it, a
@@ -157,7 +155,6 @@ protected:
     GraphMarkup* m_ownerMarkup = nullptr;
     GraphDSeries* m_ownerSeries = nullptr;
     QString m_legendText;
-    QString m_legendLine;
 
 private:
     struct PlacedPiece

@@ -34,7 +34,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -765,8 +764,6 @@ struct CloseOnlyCase {
     // The box's lines over bar 30 but the last, by hand: Monday 19 October, close 158.25
     // - 2 * 6 = 146.25, volume 13000, change from bar 29 (148.25): -2.
     std::vector<const char*> lines;
-    // The height line reads the change from the first close in view in percent.
-    bool percent = false;
 };
 
 void PrintTo(const CloseOnlyCase& c, std::ostream* out)
@@ -836,15 +833,8 @@ TEST_P(InspectClosesOnly, TheBoxTellsAValueAmongTheBarsAtThePointersHeight)
     EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
     const QString height = readout.lines.back();
     const QRegularExpressionMatch value =
-        QRegularExpression(c.percent ? QStringLiteral("^Y: ([+-]?\\d{1,4}\\.\\d\\d)%$")
-                                     : QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$"))
-            .match(height);
+        QRegularExpression(QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$")).match(height);
     ASSERT_TRUE(value.hasMatch()) << height.toStdString();
-    if (c.percent) {   // the bounds as changes from the first close in view
-        const double base = CloseOf(inView.front());
-        lowest = (lowest / base - 1.0) * 100.0;
-        highest = (highest / base - 1.0) * 100.0;
-    }
     // Halfway down a plot that holds those values.
     EXPECT_GE(value.captured(1).toDouble(), lowest) << height.toStdString();
     EXPECT_LE(value.captured(1).toDouble(), highest) << height.toStdString();
@@ -857,8 +847,8 @@ const CloseOnlyCase kClosesOnly[] = {
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_high_low_bars", .added = nullptr, .style = ID_PriceChartsHL, .drawsLine = false,
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
-    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = true,
-     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}, .percent = true},
+    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_candles", .added = nullptr, .style = ID_PriceChartsCandle, .drawsLine = false,
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_ohlc_bars", .added = nullptr, .style = ID_PriceChartsOHLC, .drawsLine = false,
@@ -873,11 +863,10 @@ INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOn
 
 // The same data set of closes only in every style the price label's popup offers (the
 // table holds them all: a style added to the popup must be added here). A bar style
-// draws each bar's close mark where the bar has no open, high or low, the line and the
-// percent view their line. The heading and the label's legend value tell the last bar:
-// Friday 27 November (bar 59), close 128.25 + 2 * 20 = 168.25, volume 10000 + 100 * 59
-// = 15900, and no open, high or low (the percent view: its change from the first bar
-// in view).
+// draws each bar's close mark where the bar has no open, high or low, the line its
+// line; the percent view draws no bars of any data set. The heading and the label's
+// legend value tell the last bar: Friday 27 November (bar 59), close 128.25 + 2 * 20 =
+// 168.25, volume 10000 + 100 * 59 = 15900, and no open, high or low.
 struct CloseStyleCase {
     const char* name;
     unsigned style;   // the entry of the price label's popup
@@ -895,7 +884,7 @@ const CloseStyleCase kCloseStyles[] = {
     {.name = "high_low_bars", .style = ID_PriceChartsHL, .drawsBars = true},
     {.name = "heikin_ashi", .style = ID_PriceChartsHeikinAshi, .drawsBars = true},
     {.name = "line", .style = ID_PriceChartsLine, .drawsBars = true},
-    {.name = "percent_view", .style = ID_PriceChartsPercent, .drawsBars = true},
+    {.name = "percent_view", .style = ID_PriceChartsPercent, .drawsBars = false},
 };
 
 class ClosesOnlyStyles : public InspectFixture, public ::testing::WithParamInterface<CloseStyleCase>
@@ -961,125 +950,12 @@ TEST_P(ClosesOnlyStyles, TheStyleDrawsTheClosesAndTheHeadingTellsTheLastBar)
     EXPECT_EQ(heading.join(u' ').toStdString(), expected.join(u' ').toStdString());
     chart->repaint();
     Settle();
-    const double first = CloseOf(BarsInView(chart, kBars, DayOf).front());
-    const QString value = c.style == ID_PriceChartsPercent
-                              ? QString::asprintf(" %+.2f%%", (CloseOf(kBars - 1) / first - 1.0) * 100.0)
-                              : QString::asprintf(" %.2f", CloseOf(kBars - 1));
-    EXPECT_EQ(label->GetLegendText().toStdString(), value.toStdString());
+    EXPECT_EQ(label->GetLegendText().toStdString(), QString::asprintf(" %.2f", CloseOf(kBars - 1)).toStdString());
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ClosesOnlyStyles, ::testing::ValuesIn(kCloseStyles),
                          [](const ::testing::TestParamInfo<CloseStyleCase>& info) { return std::string(info.param.name); });
-
-// "Percentage Change" chosen from the price label's popup, on a full data set and on one
-// of closes only: the line runs through every bar's close, the price axis reads the
-// change from the first close in view in percent at every mark, the legend entry names
-// the view and tells the last bar's change, and the read-out's height line reads in
-// percent too. By hand: three months in view hold bars from the start of the data set
-// (the view begins at or before bar 0's week), so the base is the close of the first
-// bar in view.
-struct PercentCase {
-    const char* name;
-    StoredBar (*barOf)(int);
-};
-
-void PrintTo(const PercentCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class PercentageChange : public InspectFixture, public ::testing::WithParamInterface<PercentCase>
-{
-};
-
-TEST_P(PercentageChange, TheLineAxisAndLegendTellTheChangeFromTheFirstCloseInView)
-{
-    const PercentCase& c = GetParam();
-    CVantroOHLCvView* prices = OpenPriceChart(kBars, c.barOf);
-    ASSERT_NE(prices, nullptr);
-    ChartCtrl* chart = prices->PriceChart();
-    GraphForm* form = chart->GetGraphForm();
-    GraphLabel* label = form->SelectLabel(QStringLiteral("OHLC"));
-    ASSERT_NE(label, nullptr);
-    ChooseEntry(RightClick(chart, label->GetObjectRect().ToQRect().center()), ID_PriceChartsPercent);
-    Settle();
-    prices->repaint();
-    Settle();
-    ASSERT_EQ(chart->GetMainSeries()->GetDrawStyle(), 4);
-
-    const std::vector<int> inView = BarsInView(chart, kBars, DayOf);
-    ASSERT_GT(inView.size(), 30u);
-    const double base = CloseOf(inView.front());
-    const auto percentOf = [base](double price) { return (price / base - 1.0) * 100.0; };
-
-    // The line: ink at every bar's close, where the line's point stands (right of the
-    // bar's place by half a bar).
-    GraphAxis* price = form->SelectAxis(QStringLiteral("Price"));
-    GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
-    ASSERT_NE(price, nullptr);
-    ASSERT_NE(period, nullptr);
-    const QImage shown = Shown(chart);
-    const QRect graph = form->GetClientRectGraph().ToQRect();
-    const int half = int((chart->GetMainSeries()->BarSize() + 1) / 2);
-    int missed = 0;
-    std::string where;
-    for (int i : inView) {
-        const int x = period->Axis2devX(double(QDate(1899, 12, 30).daysTo(DayOf(i))), 0) + half;
-        const int y = price->Axis2devY(CloseOf(i), 0);
-        const QRect around = QRect(QPoint(x - 2, y - 2), QPoint(x + 2, y + 2)).intersected(graph);
-        if (DarkPixels(shown, around) == 0) {
-            ++missed;
-            where += " " + std::to_string(i);
-        }
-    }
-    EXPECT_EQ(missed, 0) << "no line at bars" << where;
-
-    // The axis: each label it draws is its mark's change from the base, in percent.
-    QImage axisImage(chart->size(), QImage::Format_ARGB32_Premultiplied);
-    axisImage.fill(Qt::white);
-    {
-        QPainter g(&axisImage);
-        price->DoDraw(g);
-    }
-    const std::vector<SAxisLabel>& labels = GraphAxis::LastFlushedLabels();
-    ASSERT_GE(labels.size(), 2u) << "the price axis draws its labels";
-    const QRegularExpression percentText(QStringLiteral("^([+-]?\\d+(\\.(\\d+))?)%$"));
-    for (const SAxisLabel& l : labels) {
-        const QRegularExpressionMatch m = percentText.match(l.text);
-        ASSERT_TRUE(m.hasMatch()) << "label \"" << l.text.toStdString() << "\" at " << l.value;
-        const double decimals = double(m.captured(3).size());
-        EXPECT_NEAR(m.captured(1).toDouble(), percentOf(l.value), 0.5 * std::pow(10.0, -decimals) + 1e-9)
-            << l.text.toStdString() << " at the price " << l.value;
-    }
-
-    // The legend: the view's name, the unit and the last bar's change.
-    const QString entry = label->GetLegendLine();
-    EXPECT_TRUE(entry.startsWith(QStringLiteral("Percent"))) << entry.toStdString();
-    EXPECT_TRUE(entry.contains(QStringLiteral("(Daily)"))) << entry.toStdString();
-    EXPECT_EQ(label->GetLegendText().toStdString(),
-              QString::asprintf(" %+.2f%%", percentOf(CloseOf(kBars - 1))).toStdString());
-
-    // The read-out: over bar 30, the height line reads in percent of the same base.
-    SwitchOn(ChartBaseCmd::Inspect);
-    const int y = (graph.top() + graph.bottom()) / 2;
-    MoveTo(chart, QPoint(BarX(chart, 30), y));
-    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
-    ASSERT_FALSE(readout.lines.isEmpty());
-    const QRegularExpressionMatch height =
-        QRegularExpression(QStringLiteral("^Y: ([+-]\\d+\\.\\d\\d)%$")).match(readout.lines.back());
-    ASSERT_TRUE(height.hasMatch()) << readout.lines.back().toStdString();
-    EXPECT_NEAR(height.captured(1).toDouble(), percentOf(price->Dev2ValueY(y)), 0.02);
-    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
-}
-
-const PercentCase kPercentCases[] = {
-    {.name = "full_bars", .barOf = BarOf},
-    {.name = "closes_only", .barOf = CloseOnlyBarOf},
-};
-
-INSTANTIATE_TEST_SUITE_P(DataSets, PercentageChange, ::testing::ValuesIn(kPercentCases),
-                         [](const ::testing::TestParamInfo<PercentCase>& info) { return std::string(info.param.name); });
 
 // Zoomed into history (a daily history, a zoom chosen on the ribbon, the plot made
 // narrower or wider, one page back with the scroll bar): the heading tells the last bar

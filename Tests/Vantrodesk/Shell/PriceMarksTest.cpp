@@ -1,9 +1,9 @@
 // The price chart of a data set of closes only (no open, high or low), as the user
-// meets it: every style of the price label's popup, at bar widths from wide to a pixel
-// or two (the ribbon's zooms and, under the automatic zoom, the bar size typed into the
-// ribbon). Each bar's place (where the read-out names it) shows that bar's own close:
-// the mark at its close's height, and in the candle styles, whose mark is a dash of the
-// bar's width, not its neighbours' marks.
+// meets it: every style of the price label's popup that draws, at bar widths from wide
+// to a pixel or two (the ribbon's zooms and, under the automatic zoom, the bar size
+// typed into the ribbon). Each bar's place (where the read-out names it) shows that
+// bar's own close: the mark at its close's height, and in the candle styles, whose mark
+// is a dash of the bar's width, not its neighbours' marks.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -76,7 +76,7 @@ const MarkStyle kMarkStyles[] = {
     {.name = "ohlc_bars", .entry = ID_PriceChartsOHLC, .candle = false, .onlyItsOwn = false, .rows = 1},
     {.name = "high_low_bars", .entry = ID_PriceChartsHL, .candle = false, .onlyItsOwn = false, .rows = 1},
     {.name = "line", .entry = ID_PriceChartsLine, .candle = false, .onlyItsOwn = false, .rows = 1},
-    {.name = "percentage_change", .entry = ID_PriceChartsPercent, .candle = false, .onlyItsOwn = false, .rows = 1},
+    // The percentage change only places its bars and draws nothing: no marks to look at.
 };
 
 // A width the user picks: a ribbon zoom, or the automatic zoom with a bar size typed.

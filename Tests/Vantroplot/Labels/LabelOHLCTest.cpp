@@ -252,7 +252,7 @@ TEST(LabelOHLCText, EntryTextsByStyleAndUnit)
     EXPECT_EQ(GraphLabelOHLC::EntryText(1, blank, 5), QStringLiteral("Line  (Daily)"));
     EXPECT_EQ(GraphLabelOHLC::EntryText(2, blank, 4), QStringLiteral("OHLC  (Weekly)"));
     EXPECT_EQ(GraphLabelOHLC::EntryText(3, blank, 3), QStringLiteral("Candles  (Monthly)"));
-    EXPECT_EQ(GraphLabelOHLC::EntryText(4, blank, 2), QStringLiteral("Percent  (Quarterly)"));
+    EXPECT_EQ(GraphLabelOHLC::EntryText(4, blank, 2), QStringLiteral("None  (Quarterly)"));
     EXPECT_EQ(GraphLabelOHLC::EntryText(5, blank, 1), QStringLiteral("HL  (Yearly)"));
     EXPECT_EQ(GraphLabelOHLC::EntryText(6, blank, 5), QStringLiteral("Bars  (Daily)"));
     EXPECT_EQ(GraphLabelOHLC::EntryText(7, blank, 5), QStringLiteral("Candles  (Daily,Heikin-Ashi)"));

@@ -37,45 +37,6 @@ TEST(AxisLabelSpacing, FixedTextCarriesTheStepsDecimals)
     }
 }
 
-// The percent view's labels: the change from the base, signed, in the decimals the
-// span of percents asks for (worked out by hand).
-TEST(AxisLabelSpacing, PercentLabelsTellTheChangeFromTheBase)
-{
-    struct Row {
-        const char* name;
-        int decimals;
-        double value, base;
-        const char* text;
-    };
-    const Row rows[] = {
-        {"a rise", 1, 112.5, 100.0, "+12.5%"},
-        {"a fall", 1, 97.0, 100.0, "-3.0%"},
-        {"the base itself", 1, 100.0, 100.0, "0.0%"},
-        {"a change that rounds to nothing", 0, 100.2, 100.0, "0%"},
-        {"a fall that rounds to nothing", 2, 99.9999, 100.0, "0.00%"},
-        {"a doubling without decimals", 0, 250.0, 125.0, "+100%"},
-        {"two decimals", 2, 146.25, 110.25, "+32.65%"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(GraphAxis_PercentText(row.decimals, row.value, row.base), QString::fromLatin1(row.text));
-    }
-    struct Span {
-        const char* name;
-        double lo, hi, base;
-        int decimals;
-    };
-    const Span spans[] = {
-        {"forty points", 100.0, 140.0, 100.0, 0},
-        {"five points", 100.0, 105.0, 100.0, 1},
-        {"half a point", 200.0, 201.0, 200.0, 2},
-    };
-    for (const Span& s : spans) {
-        SCOPED_TRACE(s.name);
-        EXPECT_EQ(GraphAxis_PercentDecimals(s.lo, s.hi, s.base), s.decimals);
-    }
-}
-
 TEST(AxisLabelSpacing, LinearLabelsAreDistinctAndAlike)
 {
     // Price axes keep at least 2 decimals; the step adds what it needs.
