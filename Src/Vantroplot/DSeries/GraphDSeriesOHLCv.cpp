@@ -19,8 +19,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <typeinfo>
+#include <vector>
 
 namespace GraphDSeriesOHLCv_detail {
 inline constexpr int kLabelPriority = 10001;
@@ -210,6 +212,17 @@ public:
           m_gap(gap)
     {
         m_batch.direct = canDrawDirect(g, m_pens, m_brushes);
+    }
+    // Candles whose places lie `step` pixels apart at the closest: each is kept inside
+    // its own place (from its x to the next one's), its size and the gap after it at
+    // most step - 1. A wider candle would start past the one before and reach into the
+    // next bar's place, where the user would read it as that bar's.
+    void FitTo(int step)
+    {
+        if (step <= 0 || step == INT_MAX)
+            return;
+        m_size = std::min(m_size, step - 1);
+        m_gap = std::min(m_gap, step - 1);
     }
     void Add(int x, const Bar& bar, int trend, GraphAxis* axisY)
     {
@@ -1247,6 +1260,11 @@ void GraphDSeriesOHLCv::DrawCandles(QPainter& g, const GraphLabelOHLC* label, un
                                     GraphAxis* axisY, const std::vector<SCandle>& candles)
 {
     GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(barSize), int(barGap));
+    int step = INT_MAX;
+    for (size_t i = 1; i < candles.size(); ++i)
+        if (candles[i].x > candles[i - 1].x)
+            step = std::min(step, candles[i].x - candles[i - 1].x);
+    run.FitTo(step);
     for (const SCandle& c : candles)
         run.Add(c.x, {c.open, c.close, c.high, c.low, c.trend}, c.trend, axisY);
     run.Finish();
@@ -1279,6 +1297,17 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
     SOHLCvItem* last = nullptr;
     const int style = heikinAshi ? DrawStyleOHLCv_HeikinAshi : DrawStyleOHLCv_Candles;
     const int right = plotRight();
+    // The candles and their places first (no more than the plot has pixel columns): the
+    // closest two places bound every candle's width.
+    struct Placed
+    {
+        SOHLCvItem* item;
+        GraphDSeriesOHLCv_detail::Bar bar;
+        int x;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(range.size());
+    int step = INT_MAX;
     for (size_t p = range.first; p < range.last; ++p) {
         SOHLCvItem* item = range.At(p);
         GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
@@ -1288,6 +1317,15 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
             continue;
         // The period axis maps a date straight to a real device x.
         const int x = GraphDSeriesOHLCv_detail::candleX(m_axisX, item->ownDate);
+        if (!placed.empty() && x > placed.back().x)
+            step = std::min(step, x - placed.back().x);
+        placed.push_back({item, bar, x});
+    }
+    run.FitTo(step);
+    for (const Placed& c : placed) {
+        SOHLCvItem* item = c.item;
+        const GraphDSeriesOHLCv_detail::Bar& bar = c.bar;
+        const int x = c.x;
         run.Add(x, bar, bar.trend, m_axisY);
         item->clientX = x;
         if (x <= right)

@@ -24,6 +24,11 @@
 // after a replay step keeps the items before the first remade one and resumes there
 // (Calc_BarsPassResumable), with the values of a whole pass.
 //
+// Candles (and a close mark drawn as one) stay inside their bar's place, from its x to
+// the next bar's: where the places lie closer than the bar size and gap, the candles of
+// that paint narrow to fit (one pixel at the least), so no bar is drawn, nor read by the
+// read-out, in its neighbour's place.
+//
 // Drawing and the zoom's Y range read the shown unit through columns of its dates and
 // a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h; for the Y
 // range each bar's span, Calc_BarSpan: a bar without a low spans its other prices), made at
@@ -194,9 +199,10 @@ public:
         int trend;
     };
     // Candles left to right, placed as on the price pane (each starts past the previous
-    // one's end and gap), pens of width 1 in the label's current up and down colours
-    // (up for trend codes with bit 0), bodies filled up for code 5, down for 6, else
-    // hollow; batched as the price series draws its own.
+    // one's end and gap; size and gap at most one less than the closest two candles' x
+    // lie apart, so each stays in its own place), pens of width 1 in the label's current
+    // up and down colours (up for trend codes with bit 0), bodies filled up for code 5,
+    // down for 6, else hollow; batched as the price series draws its own.
     static void DrawCandles(QPainter& g, const GraphLabelOHLC* label, unsigned barSize, unsigned barGap,
                             GraphAxis* axisY, const std::vector<SCandle>& candles);
     // The device x of a candle dated `date`: the real x plus 0.05, rounded up.

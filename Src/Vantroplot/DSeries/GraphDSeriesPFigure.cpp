@@ -5,6 +5,7 @@
 #include "Labels/GraphLabelPFigure.h"
 #include "Labels/GraphLabelPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisScale.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
 
@@ -467,24 +468,32 @@ double GraphDSeriesPFigure::Preworld2WorldX(double date)
     const auto items = UnitItems<PFigureItem>(m_unit);
     if (items.empty())
         return 0.0;   // no column to answer from: the first column's place
-    // A date lies in the column that was being drawn on it: that of the last box dated
-    // up to it. The next box's column would tell whether a reversal follows, which the
-    // replay cursor's line must not. While replay is on the boxes after its cursor do not
-    // count (a later date, the replay's limit among them, lies past the columns shown):
-    // where they stand tells of the bars after it.
+    // A date lies in the column that was being drawn on it: that of the last bar dated
+    // up to it (its own day included, the first bar's too). The next bar's column would
+    // tell whether a reversal follows, which the replay cursor's line must not. While
+    // replay is on the bars after its cursor do not count (a later date, the replay's
+    // limit among them, lies past the columns shown): where they stand tells of the bars
+    // after it.
     const double until = m_replayOn ? m_replayDate : DBL_MAX;
-    const PFigureItem* p = items[0];
-    for (size_t i = 1; i < items.size(); ++i) {
-        const PFigureItem* item = items[i];
-        if (!(item->column >= 0.0))
+    const PFigureItem* at = nullptr;     // the last bar dated up to `date`
+    const PFigureItem* last = nullptr;   // the last bar of all (up to the cursor)
+    for (const PFigureItem* item : items) {
+        if (!(item->column >= 0.0) || item->ownDate > until)
             continue;
-        if (item->ownDate > until)
-            break;
-        if (p->ownDate < date && date <= item->ownDate)
-            return date == item->ownDate || !(p->column >= 0.0) ? item->column : p->column;
-        p = item;
+        if (!last || !(item->ownDate < last->ownDate))
+            last = item;
+        if (item->ownDate <= date && (!at || !(item->ownDate < at->ownDate)))
+            at = item;
     }
-    return Calc_Has(p->column) ? p->column + 100.0 : 0.0;
+    if (!last)
+        return 0.0;
+    if (!at)
+        return -1.0;   // before the first bar: left of every column
+    // A bar is dated by the start of its period (a week, a month...) and stands for each
+    // day of it: only a date past the last bar's period lies after the columns.
+    if (at == last && date > GraphAxisPeriod_EndOf(m_unit, last->ownDate))
+        return last->column + 100.0;
+    return at->column;
 }
 
 bool GraphDSeriesPFigure::ColumnDates(double c0, double c1, double& first, double& last)

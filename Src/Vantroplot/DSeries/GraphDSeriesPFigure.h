@@ -82,8 +82,10 @@ public:
     // Computes the shown unit whatever `unit` says (the argument is ignored).
     void RecalcDSetPUnits(int unit) override;
     unsigned RecalcLayout(unsigned flags) override;
-    // The column a date lies in (that of the last box dated up to it; while replay is on
-    // only boxes dated up to its cursor count, so a later date lies past them).
+    // The column of the last bar dated up to `date` (a bar stands for every day of its
+    // period); before the first bar -1, past the last bar's period its column + 100.
+    // While replay is on only bars dated up to its cursor count, so a later date lies
+    // past them.
     double Preworld2WorldX(double date) override;
     double World2PreworldX(double column) override;
     double Preworld2WorldY(double price) override;

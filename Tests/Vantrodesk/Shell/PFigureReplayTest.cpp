@@ -590,4 +590,113 @@ TEST_P(PFigureRebuilt, TheNewChartTakesTheModesTheRibbonShows)
 INSTANTIATE_TEST_SUITE_P(Roads, PFigureRebuilt, ::testing::ValuesIn(kModeCases),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
+// The day's column: the data set's first and last day under the replay cursor, in
+// every bar unit of the ribbon and every way of sizing the boxes. The bars: 300 weekdays
+// from Monday 7 September 2026 to Friday 29 October 2027, closing on a saw between 100
+// and 130 (up 30 over 40 days, down over the next 40), so every unit turns columns.
+// Each coarser bar is dated by its period's start (a Sunday, the 1st of a month, of a
+// quarter, of a year), so the last day lies inside the last bar's period, after its date;
+// in days the first day is the first bar's own date.
+constexpr int kSawBars = 300;
+
+StoredBar SawBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(ZigDayOf(i), BarPeriod::Daily);
+    const int phase = i % 80;
+    bar.dClose = 100.0 + 0.75 * (phase < 40 ? phase : 80 - phase);
+    bar.dOpen = bar.dClose;
+    bar.dHigh = bar.dClose + 0.5;
+    bar.dLow = bar.dClose - 0.5;
+    bar.dVolume = 1000.0;
+    return bar;
+}
+
+struct DayColumnCase
+{
+    const char* name;
+    int unit;   // the ribbon's period button
+    int boxes;  // the ribbon's box-sizing button
+    bool lastDay;
+};
+
+void PrintTo(const DayColumnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PFigureDayColumn : public PFigureReplayBase, public ::testing::WithParamInterface<DayColumnCase>
+{
+};
+
+// The replay cursor (kept with the chart, as a saved workspace brings it) stands on the
+// first or the last day of the data set; Replay on from the ribbon. The cursor's line
+// stands in the plot on the column drawn on that day: on the first day the first
+// column, on the last day the last bar's.
+TEST_P(PFigureDayColumn, TheReplayLineStandsOnTheDaysColumn)
+{
+    const DayColumnCase& c = GetParam();
+    ASSERT_NE(OpenSample([&](const QString& ws) { PutSampleBars(ws, kSawBars, SawBarOf, ZigDayOf); }), nullptr);
+    pf = OpenPFigure();
+    ASSERT_NE(pf, nullptr);
+    Activate(pf);
+    ASSERT_TRUE(ClickRibbon(c.unit));
+    // The chart opens with traditional boxes; the other ways are chosen on the ribbon.
+    if (c.boxes != PFigureCmd::Traditional)
+        ASSERT_TRUE(ClickRibbon(c.boxes));
+    Settle();
+    ASSERT_NE(pf->Chart(), nullptr);
+    ASSERT_EQ(pf->Model().PeriodUnits(), c.unit - PFigureCmd::PeriodFirst + 1);
+    const int method = c.boxes == PFigureCmd::Manual ? PFigure_Manual
+                       : c.boxes == PFigureCmd::Percent ? PFigure_Percent
+                                                        : PFigure_Traditional;
+    ASSERT_EQ(pf->Series()->GetCalcType(), method);
+    const double day = ZigDateOf(c.lastDay ? kSawBars - 1 : 0);
+    Chart()->Replay().SetReplayLimit(day);
+    Chart()->Replay().SetReplayCursor(day);
+    ClickMode(ChartBaseCmd::Replay);
+    ASSERT_NE(Chart()->GetReplaySink(), 0u);
+    ASSERT_EQ(Cursor(), day);
+
+    Painted();
+    const int line = Chart()->GetOverlayLine(ChartLine_ReplayCursor);
+    const QRect plot = Plot();
+    ASSERT_TRUE(line >= plot.left() && line <= plot.right())
+        << "the cursor's line at x " << line << ", the plot " << plot.left() << ".." << plot.right();
+    // The day's column: the first bar opens column 1 whatever the boxes; the last day
+    // lies in the column the last bar stands in.
+    const auto bars = pf->Series()->UnitItems<PFigureItem>(pf->Model().PeriodUnits());
+    ASSERT_FALSE(bars.empty());
+    const int column = c.lastDay ? int(bars[bars.size() - 1]->column) : 1;
+    ASSERT_GE(column, 1);
+    const auto [x0, x1] = StripOf(column);
+    EXPECT_GE(line, x0 - 1) << "column " << column;
+    EXPECT_LE(line, x1 + 1) << "column " << column;
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+#define PF_DAY_ROWS(unitName, unitId)                                                                              \
+    DayColumnCase{.name = unitName "_Traditional_FirstDay", .unit = unitId, .boxes = PFigureCmd::Traditional,     \
+                  .lastDay = false},                                                                              \
+        DayColumnCase{.name = unitName "_Traditional_LastDay", .unit = unitId, .boxes = PFigureCmd::Traditional,  \
+                      .lastDay = true},                                                                           \
+        DayColumnCase{.name = unitName "_Manual_FirstDay", .unit = unitId, .boxes = PFigureCmd::Manual,           \
+                      .lastDay = false},                                                                          \
+        DayColumnCase{.name = unitName "_Manual_LastDay", .unit = unitId, .boxes = PFigureCmd::Manual,            \
+                      .lastDay = true},                                                                           \
+        DayColumnCase{.name = unitName "_Percent_FirstDay", .unit = unitId, .boxes = PFigureCmd::Percent,         \
+                      .lastDay = false},                                                                          \
+        DayColumnCase{.name = unitName "_Percent_LastDay", .unit = unitId, .boxes = PFigureCmd::Percent,          \
+                      .lastDay = true}
+
+const DayColumnCase kDayColumnCases[] = {
+    PF_DAY_ROWS("Daily", PFigureCmd::PeriodDaily),         PF_DAY_ROWS("Weekly", PFigureCmd::PeriodWeekly),
+    PF_DAY_ROWS("Monthly", PFigureCmd::PeriodMonthly),     PF_DAY_ROWS("Quarterly", PFigureCmd::PeriodQuarterly),
+    PF_DAY_ROWS("Yearly", PFigureCmd::PeriodYearly),
+};
+#undef PF_DAY_ROWS
+
+INSTANTIATE_TEST_SUITE_P(UnitsAndBoxes, PFigureDayColumn, ::testing::ValuesIn(kDayColumnCases),
+                         [](const ::testing::TestParamInfo<DayColumnCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -785,7 +785,11 @@ TEST_F(OHLCvPane, CandlesWhereTheBarsAre)
     EXPECT_EQ(last.date, kMon + 3);
 }
 
-TEST_F(OHLCvPane, CandlesCloserThanTheirWidthShiftRight)
+// Candles 3 pixels apart, bar size 6 and gap 1: each narrows to its place (size 2, the
+// gap 1 kept), so the second candle stands between its own x and the next place, never
+// in it: x1 = 24 is the gap after the first (21 .. 23), the second fills 25 .. 26 and
+// 27, the next bar's place, stays empty.
+TEST_F(OHLCvPane, CandlesCloserThanTheirWidthNarrowToTheirPlaces)
 {
     auto* narrow = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 3);   // 3 pixels a day
     narrow->Place(0, 300, 400);
@@ -793,14 +797,15 @@ TEST_F(OHLCvPane, CandlesCloserThanTheirWidthShiftRight)
     Feed({{45, 46, 45, 46}, {50, 50, 47, 47}});   // the second is filled (trend 5)
     Paint();
     const int x0 = int(std::ceil(20 + 0.05));   // 21
-    const int x1 = int(std::ceil(23 + 0.05));   // 24: inside the first slot (ends at 21 + 7)
+    const int x1 = int(std::ceil(23 + 0.05));   // 24
     EXPECT_EQ(x0, 21);
     EXPECT_EQ(x1, 24);
     const int row = (Y(50) + Y(47)) / 2;
-    EXPECT_EQ(image.pixel(x0 + 7, row), kWhite);   // the first slot's end stays empty
-    EXPECT_EQ(image.pixel(x0 + 8, row), kBlack);   // the second starts one after it
-    EXPECT_EQ(image.pixel(x1 + 6, row), kBlack);   // and still ends at its own x + size
-    EXPECT_EQ(image.pixel(x1 + 8, row), kWhite);
+    EXPECT_EQ(image.pixel(x1, row), kWhite);       // the first candle's gap
+    EXPECT_EQ(image.pixel(x1 + 1, row), kBlack);   // the second starts one after it
+    EXPECT_EQ(image.pixel(x1 + 2, row), kBlack);   // and ends inside its place
+    EXPECT_EQ(image.pixel(x1 + 3, row), kWhite);   // the next place stays empty
+    EXPECT_EQ(image.pixel(x0 + 7, row), kWhite);
     series->SetMapAxisX(x);
     narrow->Release();
 }
@@ -1182,10 +1187,19 @@ TEST_P(CandleRuns, PaintLikeSingleCandles)
         prepare(g);
         const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
         const QBrush upFill(Qt::black), downFill(Qt::red);
-        const int size = int(c.barSize), gap = int(c.barGap);
+        // Size and gap at most one less than the closest places lie apart.
+        const auto xOf = [&c](const SOHLCvItem* item) {
+            return int(std::ceil(20 + (item->ownDate - kMon) * c.pixelsPerDay + 0.05));
+        };
+        int step = INT_MAX;
+        const auto days = ItemsOf(*series, 5);
+        for (size_t i = 1; i < days.size(); ++i)
+            if (xOf(days[i]) > xOf(days[i - 1]))
+                step = std::min(step, xOf(days[i]) - xOf(days[i - 1]));
+        const int size = std::min(int(c.barSize), step - 1), gap = std::min(int(c.barGap), step - 1);
         int previousEnd = INT_MIN;
-        for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
-            const int x = int(std::ceil(20 + (item->ownDate - kMon) * c.pixelsPerDay + 0.05));
+        for (const SOHLCvItem* item : days) {
+            const int x = xOf(item);
             const int left = x > previousEnd ? x : previousEnd + 1;
             previousEnd = x + gap + size;
             const QBrush* fill = item->trend == 5 ? &upFill : item->trend == 6 ? &downFill : nullptr;
@@ -1775,13 +1789,14 @@ TEST_P(CandleFallback, PaintLikeSingleCandles)
         series->GDIp_SetClip(g);
         const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
         const QBrush upFill(Qt::black), downFill(Qt::red);
+        // Places 4 pixels apart: size 6 narrows to 3, the gap of 1 stays.
         int previousEnd = INT_MIN;
         for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
             const int x = int(std::ceil(20 + (item->ownDate - kMon) * 4 + 0.05));
             const int left = x > previousEnd ? x : previousEnd + 1;
-            previousEnd = x + 1 + 6;
+            previousEnd = x + 1 + 3;
             const QBrush* fill = item->trend == 5 ? &upFill : item->trend == 6 ? &downFill : nullptr;
-            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + 6, Y(item->open),
+            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + 3, Y(item->open),
                                           Y(item->close), Y(item->high), Y(item->low));
         }
     }

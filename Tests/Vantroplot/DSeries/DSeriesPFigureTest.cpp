@@ -283,6 +283,8 @@ TEST(PFigureSeries, DateAndColumnMaps)
     EXPECT_EQ(s.Preworld2WorldX(kJan2 + 4.5), 1.0);
     EXPECT_EQ(s.Preworld2WorldX(kJan2 + 5), 2.0);
     EXPECT_EQ(s.Preworld2WorldX(kJan2 + 40), 102.0);   // past the last: its column + 100
+    EXPECT_EQ(s.Preworld2WorldX(kJan2), 1.0);          // the first bar's own day: its column
+    EXPECT_EQ(s.Preworld2WorldX(kJan2 - 3), -1.0);     // before the first bar: left of every column
     EXPECT_EQ(s.World2PreworldX(2.0), kJan2 + 5);
     EXPECT_EQ(s.World2PreworldX(7.0), kJan2 + 6);       // past the last: its date + 1
     EXPECT_EQ(s.Preworld2WorldY(10.5), 10.5);          // manual: not rounded
@@ -292,6 +294,58 @@ TEST(PFigureSeries, DateAndColumnMaps)
     EXPECT_EQ(s.World2PreworldY(58.9), 21.0);
     s.SetCalcType(3);   // another method: the identity
     EXPECT_EQ(s.Preworld2WorldY(21.3), 21.3);
+}
+
+// A bar of a coarse unit is dated by its period's start and stands for every day of it:
+// the data set's first and last day lie in the first and the last bar's column, in
+// every unit and box method; a day past the last bar's period lies beyond the columns.
+// Closes 100, 110, 95, 120 (one per period) turn three times with boxes of 1 and of 2
+// and with percent boxes: columns 1 (X), 2 (O), 3 (X) by the box rule, worked out by
+// hand (the traditional boxes at 2 from 100 to 200, below 100 at 1).
+TEST(PFigureSeries, TheFirstAndLastDayLieInTheirBarsColumns)
+{
+    struct UnitRow {
+        const char* name;
+        char16_t letter;
+        int unit;
+        double starts[4];   // the four periods' starts
+        double lastDay;     // a weekday inside the last period, after its start
+        double after;       // the first day past the last period
+    };
+    // 2024: Sunday 7 January starts a week; 1 January, 1 April, 1 July, 1 October start
+    // the quarters; years from 2021.
+    const double jan1 = kJan2 - 1;
+    const UnitRow units[] = {
+        {"days", u'D', 5, {kJan2, kJan2 + 1, kJan2 + 2, kJan2 + 3}, kJan2 + 3, kJan2 + 4},
+        {"weeks", u'W', 4, {jan1 + 6, jan1 + 13, jan1 + 20, jan1 + 27}, jan1 + 31, jan1 + 34},
+        {"months", u'M', 3, {jan1, jan1 + 31, jan1 + 60, jan1 + 91}, jan1 + 119, jan1 + 121},
+        {"quarters", u'Q', 2, {jan1, jan1 + 91, jan1 + 182, jan1 + 274}, jan1 + 364, jan1 + 366},
+        {"years", u'Y', 1, {jan1 - 1095, jan1 - 730, jan1 - 365, jan1}, jan1 + 364, jan1 + 366},
+    };
+    const int methods[] = {PFigure_Traditional, PFigure_Manual, PFigure_Percent};
+    const double closes[] = {100, 110, 95, 120};
+    for (const UnitRow& u : units) {
+        for (const int method : methods) {
+            SCOPED_TRACE(std::string(u.name) + " method " + std::to_string(method));
+            GraphDSeriesPFigure s(QStringLiteral("Price"), 1);
+            s.SetCalcType(method);
+            s.SetManualSize(2.0);
+            s.SetPercentSize(1.0);
+            for (int i = 0; i < 4; ++i)
+                s.AppendOHLCv(u.starts[i], u.letter, closes[i], closes[i] + 1, closes[i] - 1, closes[i], 100);
+            s.SetPUnits(u.unit);
+            s.RecalcDSet(GRM_DSet, 1);
+            const auto items = ItemsOf(s, u.unit);
+            ASSERT_EQ(items.size(), 4u);
+            ASSERT_EQ(items[0]->column, 1.0);
+            ASSERT_EQ(items[3]->column, 3.0);
+            EXPECT_EQ(s.Preworld2WorldX(u.starts[0]), 1.0) << "the first day";
+            EXPECT_EQ(s.Preworld2WorldX(u.lastDay), 3.0) << "the last day";
+            EXPECT_EQ(s.Preworld2WorldX(u.starts[3]), 3.0) << "the last bar's own date";
+            EXPECT_EQ(s.Preworld2WorldX(u.after), 103.0) << "past the last period";
+            EXPECT_EQ(s.Preworld2WorldX(u.starts[0] - 1), -1.0) << "before the first bar";
+        }
+    }
 }
 
 // The series in a pane with plain linear axes: column c at x = 20 + 60 c, box b at
