@@ -178,7 +178,9 @@ close_and_wait() {
   /usr/bin/python3 "$here/wm-close.py" "$id"
   for _ in $(seq 1 900); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; stacks_of "$pid"; kill "$pid"; fail=1
+    echo "FAIL: still running after the close request ($id)"
+    for f in "$work"/stderr.* "$work"/*.err; do [ -f "$f" ] && { echo "== $f"; tail -n 30 "$f"; }; done
+    stacks_of "$pid"; kill "$pid"; fail=1
   fi
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]

@@ -133,7 +133,7 @@ TEST_P(ReplayShows, AWindowShownAgainShowsTheBarsUpToTheCursorAtOnce)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(window->IsObjectEoD()) << "shown again";
-    ASSERT_SOON_TRUE(!Shown(window).isNull());
+    ASSERT_SOON_TRUE(!ShellTest::Shown(window).isNull());
     GraphDSeries* series = window->GetMainSeries();
     ASSERT_NE(series, nullptr);
     double lastDrawn = 0.0;
