@@ -113,6 +113,22 @@ CVantroChartView::ChartViewObject::ChartViewObject(CVantroChartView& view)
     SetObjectType(QStringLiteral("View"));
 }
 
+unsigned CVantroChartView::ChartViewObject::SetRecalcMask(unsigned set, unsigned clear)
+{
+    const unsigned mask = GraphObject::SetRecalcMask(set, clear);
+    if ((set & GRM_Margins) && !m_base.m_marginsQueued) {
+        m_base.m_marginsQueued = true;
+        QMetaObject::invokeMethod(
+            &m_base,
+            [view = &m_base] {
+                view->m_marginsQueued = false;
+                view->AlignStackMargins();
+            },
+            Qt::QueuedConnection);
+    }
+    return mask;
+}
+
 int CVantroChartView::ChartViewObject::On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
     // Edits of another list are not this view's (0).

@@ -187,10 +187,17 @@ protected:
         int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlShadesLoad(f, w, l); }
         int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlTPositionsLoad(f, w, l); }
         int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+        // GRM_Margins from a chart whose value axes need another depth: the view
+        // aligns its stack's margins again (queued, once however many charts ask).
+        unsigned SetRecalcMask(unsigned set, unsigned clear) override;
 
     private:
         CVantroChartView& m_base;
     };
+
+    // Brings the stack's shared plot margins back to what its charts need now; the
+    // base does nothing. Run queued after a chart asked (ChartViewObject).
+    virtual void AlignStackMargins() {}
 
     // The view's charts in chain order; with `shownOnly` only those shown.
     virtual std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const = 0;
@@ -279,6 +286,7 @@ protected:
     // Made with the stack; the derived view resets it before it deletes the stack.
     std::unique_ptr<ChartScriptRuns> m_scripts;
     bool m_replayListened = false;
+    bool m_marginsQueued = false;   // an AlignStackMargins call is posted
 
 private:
     // The Python Experts pane's Run LOCAL/GLOBAL (WM_APP_EALOCALSCRIPT and

@@ -416,6 +416,12 @@ int CVantroOHLCvView::RecalcLayout()
     return 0;
 }
 
+void CVantroOHLCvView::AlignStackMargins()
+{
+    if (isVisible() && clientWidth() > 0 && clientHeight() > 0)
+        RecalcLayout();
+}
+
 void CVantroOHLCvView::paintEvent(QPaintEvent*)
 {
     PaintCharts([this] { RecalcLayout(); });

@@ -5,7 +5,10 @@
 // one chart per chart-node child through the chart factory and lays the stack
 // out. From then on every change only sets recalculation bits of the view's
 // chart object, and the next paint (RecalcLayout) brings the stack, the time
-// window, the scroll bars and the bar geometry up to date.
+// window, the scroll bars and the bar geometry up to date. A chart window that
+// repaints on its own and finds its value axes needing another depth sets the
+// margins bit: that layout runs queued at once, so the stack's margins follow what
+// the charts show now (narrower again too), not what they showed before.
 //
 // Files by concern: CVantroOHLCvView.cpp the commands and the layout;
 // CVantroOHLCvViewMarkups.cpp the markup loads and the modelled trade;
@@ -93,6 +96,9 @@ public:
     void LayoutStack();
     unsigned SetRecalcMask(unsigned set, unsigned clear);
     int RecalcLayout();
+    // The pending layout (a chart's margin bit among it) at once, while the view is
+    // shown with a size: a chart window repaints itself without the view's paint.
+    void AlignStackMargins() override;
     ChartCtrl* CreateChartCtrl(const QString& keyword, const QString& itemText);
     void OnChartAdd(int id);
     void OnStackItem(int id);

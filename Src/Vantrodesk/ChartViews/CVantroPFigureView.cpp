@@ -338,6 +338,20 @@ void CVantroPFigureView::RecalcZoom(bool boxWindow)
     m_inZoom = false;
 }
 
+void CVantroPFigureView::AlignStackMargins()
+{
+    if (m_inZoom)
+        return;
+    const std::vector<ChartCtrl*> charts(m_charts.begin(), m_charts.end());
+    if (!ChartViews_AlignMargins(charts, charts, m_legend))
+        return;
+    for (ChartCtrl* chart : charts)
+        chart->InvalidateChart();
+    if (m_legend)
+        m_legend->update();
+    viewport()->update();
+}
+
 void CVantroPFigureView::LayoutStack()
 {
     const int width = viewport()->width(), height = viewport()->height();

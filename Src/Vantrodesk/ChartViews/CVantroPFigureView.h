@@ -84,6 +84,8 @@ public:
     // is left to the charts' own fit (a replay switch or move).
     void RecalcZoom(bool boxWindow = true);
     void LayoutStack();
+    // The charts and the legend take the margins the charts need now.
+    void AlignStackMargins() override;
     // A chart took a replay switch or a move of the replay cursor: the value limits, the
     // windows and the scroll ranges follow what the replay shows.
     void OnReplayMoved();

@@ -593,8 +593,23 @@ unsigned ChartCtrl::RecalcLayout(unsigned flags)
     if (m_autoZoom)
         ZoomToSeries(m_zoomBars);
     Recalc_ZoomPeriod();
-    if (m_form)
+    if (m_form) {
         m_form->RecalcLayout(flags);
+        // The pane keeps at least the stack's margins, so a value axis whose labels
+        // narrowed (a shorter scale after a zoom, a replay cursor moved back) would keep
+        // the widest margin any chart once needed: the owner aligns the stack anew.
+        bool changed = false;
+        for (const int side : {GraphSide_Left, GraphSide_Right}) {
+            const GraphAxis* axis = m_form->SelectAxis(side);
+            const int need = axis ? axis->GetMarginDepth() : 0;
+            int& last = m_marginNeeds[side == GraphSide_Left ? 0 : 1];
+            changed = changed || (last >= 0 && last != need);
+            last = need;
+        }
+        if (changed)
+            if (GraphObject* owner = GetParentObject())
+                owner->SetRecalcMask(GRM_Margins, 0);
+    }
     const unsigned mask = m_recalcMask;
     m_recalcMask = 0;
     return mask;

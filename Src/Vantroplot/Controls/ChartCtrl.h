@@ -171,6 +171,9 @@ public:
     // "Wiki" and "UTube1"; else the base.
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     // The pane's layout, then the zoom window; returns and clears the chart's own mask.
+    // When the depth its value axes need (left or right) changed since the last layout,
+    // grown or shrunk, the parent object gets GRM_Margins: the stack's shared margins
+    // were found from what each chart needed then, and its owner aligns them again.
     unsigned RecalcLayout(unsigned flags) override;
     DovraField& r_GridProps() override { return m_chartProps; }
     DovraField& r_Props() override { return m_chartProps; }
@@ -571,6 +574,8 @@ protected:
     // What the value axes were last fitted to: the pane's shown series and their items
     // (ItemsStamp), so a series switched on or off, recalculated or refilled refits them.
     uint64_t m_fittedStamp = 0;
+    // The depths the left and right value axes needed at the last layout; -1: none yet.
+    int m_marginNeeds[2] = {-1, -1};
     int m_zoomBars = 0;
     bool m_created = false;
     unsigned m_ctrlId = 0;

@@ -566,10 +566,6 @@ protected:
         static const Place kPlaces[] = {{"first_bar", 0}, {"fifth_bar", 4}, {"seventeenth_bar", 16}, {"last_bar", kTwinBars - 1}};
         const bool pfigure = qobject_cast<CVantroPFigureView*>(view) != nullptr;
         const bool days = !pfigure && chart->GetPUnits() == EPUnits_Day;
-        // Not yet mended: the volume overlay's value axis, widened by the second twin's
-        // volumes at the end, keeps the view's right margin wide after the cursor moves
-        // back (the stack's margins are aligned again only when the view lays out).
-        const bool endLeavesMargins = row == "overlay_Volume";
         if (!pfigure)
             ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
@@ -601,7 +597,7 @@ protected:
                 PutTwin(second);
                 if (HasFatalFailure())
                     return Seen();
-                if (p.bar != kTwinBars - 1 && days && !endLeavesMargins) {
+                if (p.bar != kTwinBars - 1 && days) {
                     MoveCursorTo(kTwinBars - 1);
                     if (HasFatalFailure())
                         return Seen();
