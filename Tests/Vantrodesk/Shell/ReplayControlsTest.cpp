@@ -12,6 +12,7 @@
 #include "VantrodeskCodes.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
