@@ -376,9 +376,43 @@ QWidget* CMainFrame::FocusText() const
     return nullptr;
 }
 
+QWidget* CMainFrame::FocusPane() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return nullptr;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (qobject_cast<QDockWidget*>(w) && dynamic_cast<VantroCmdTarget*>(w))
+            return w;
+    return nullptr;
+}
+
+bool CMainFrame::FocusTakesEdit(int id) const
+{
+    if (id != ID_EDIT_CUT && id != ID_EDIT_COPY && id != ID_EDIT_PASTE && id != ID_EDIT_SELECT_ALL)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == this && !m_mdi->isAncestorOf(focus);
+}
+
+int CMainFrame::EditKeyCommand(const QKeyEvent* key)
+{
+    static constexpr struct {
+        QKeySequence::StandardKey key;
+        int id;
+    } kKeys[] = {{QKeySequence::Cut, ID_EDIT_CUT}, {QKeySequence::Copy, ID_EDIT_COPY}, {QKeySequence::Paste, ID_EDIT_PASTE}};
+    for (const auto& k : kKeys)
+        if (key->matches(k.key))
+            return k.id;
+    return 0;
+}
+
 void CMainFrame::BuildEditCommands()
 {
-    // Each runs the field's own slot of that name; enabled as the field allows it.
+    // A text field with the focus runs its own slot of that name, enabled as the field
+    // allows it; else a pane with the focus runs its own entry of the id (the one its
+    // popup offers), enabled exactly when that entry is. Only the pane's own bindings
+    // are asked: its route ends at this frame.
     struct Edit {
         int id;
         const char* slot;
@@ -391,15 +425,27 @@ void CMainFrame::BuildEditCommands()
         {.id = ID_EDIT_PASTE, .slot = "paste", .needsSelection = false, .needsWritable = true},
         {.id = ID_EDIT_SELECT_ALL, .slot = "selectAll", .needsSelection = false, .needsWritable = false},
     };
+    const auto paneEnabled = [](QWidget* pane, UINT id) {
+        const VantroCommandMap& map = dynamic_cast<VantroCmdTarget*>(pane)->CommandMap();
+        if (!map.HasHandler(id))
+            return false;
+        VantroCmdUI ui(id);
+        map.Update(ui);
+        return ui.IsEnabled();
+    };
     for (const Edit& e : kEdits) {
         m_commands.insert(e.id, {[this, e] {
                                      if (QWidget* field = FocusText())
                                          QMetaObject::invokeMethod(field, e.slot);
+                                     else if (QWidget* pane = FocusPane())
+                                         Vantro_SendCommand(pane, UINT(e.id));
                                  },
-                                 [this, e] {
+                                 [this, e, paneEnabled] {
                                      QWidget* field = FocusText();
-                                     if (!field)
-                                         return false;
+                                     if (!field) {
+                                         QWidget* pane = FocusPane();
+                                         return pane && paneEnabled(pane, UINT(e.id));
+                                     }
                                      if (e.needsWritable && field->property("readOnly").toBool())
                                          return false;
                                      if (auto* line = qobject_cast<QLineEdit*>(field))
@@ -801,7 +847,7 @@ bool CMainFrame::RouteToViews(const std::function<bool(CVantroView*)>& offer) co
 bool CMainFrame::OnCommand(int id)
 {
     bool handled = false;
-    if (RouteToViews([id](CVantroView* view) { return view->OnCommand(id); })) {
+    if (!FocusTakesEdit(id) && RouteToViews([id](CVantroView* view) { return view->OnCommand(id); })) {
         handled = true;
         UpdateCommandUI();
     } else if (auto it = m_commands.constFind(id); it == m_commands.constEnd()) {
@@ -904,7 +950,7 @@ void CMainFrame::UpdateCommandUI()
 bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const
 {
     enabled = checked = false;
-    if (RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
+    if (!FocusTakesEdit(id) && RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
         return true;
     // A view that declined may have written its defaults: nobody's state is off.
     enabled = checked = false;
@@ -1205,6 +1251,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
         // Menus and dialogs keep their own Escape.
         if (widget && widget->window() == this && !QApplication::activePopupWidget() && OfferEscape())
             return true;
+    }
+    // The clipboard keys in a pane reach its own Cut, Copy and Paste, as the ribbon's
+    // buttons do; a text field (a label being edited) keeps its own.
+    if (e->type() == QEvent::KeyPress && watched == QApplication::focusWidget() && !FocusText() && FocusPane()
+        && !QApplication::activePopupWidget()) {
+        if (const int id = EditKeyCommand(static_cast<QKeyEvent*>(e))) {
+            OnCommand(id);
+            return true;
+        }
     }
     if (watched == this && e->type() == QEvent::Paint && !m_painted) {
         m_painted = true;

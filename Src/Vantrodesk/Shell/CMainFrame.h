@@ -9,7 +9,10 @@
 // (categories as tabs, captioned panels of buttons) carry the commands of the
 // ribbon table; update handlers enable and check them. Commands go first to
 // the active view of each kind, then to the frame, then to the attachment
-// panes; Escape anywhere in the window goes to the active chart views first.
+// panes; Cut, Copy and Paste (buttons and keys) go to what holds the focus when
+// it is outside the document windows: a text field, else the pane, which runs
+// its own entry and enables the button as that entry. Escape anywhere in the
+// window goes to the active chart views first.
 //
 // Ownership: owns its panes and document windows; the application owns the frame.
 // Threads: user-interface thread only; hub traffic arrives as 0x9FFF events.
@@ -35,6 +38,7 @@ class CVantrodeskApp;
 class CWSChartsView;
 class QAction;
 class QDockWidget;
+class QKeyEvent;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
@@ -167,8 +171,15 @@ private:
     // Escape anywhere in the window goes to the active price view, then to the
     // active point-and-figure view.
     bool OfferEscape();
-    // The Clipboard panel acts on the text field that has the focus.
+    // The Clipboard panel (and the clipboard keys in a pane) acts on what has the
+    // focus: a text field, else the pane (a dock that takes commands) holding it.
     QWidget* FocusText() const;
+    QWidget* FocusPane() const;
+    // Cut, Copy, Paste and Select All while the focus is outside the document windows
+    // (a pane, a ribbon field): the focus decides, not the active views.
+    bool FocusTakesEdit(int id) const;
+    // The clipboard command of a key (Ctrl+C, Ctrl+Insert...); 0 for any other key.
+    static int EditKeyCommand(const QKeyEvent* key);
     void BuildEditCommands();
     void BuildPrintCommands();
     bool RouteToViews(const std::function<bool(CVantroView*)>& offer) const;

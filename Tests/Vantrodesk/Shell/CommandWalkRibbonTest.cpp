@@ -2,11 +2,14 @@
 // point-and-figure chart open at once, and again with a scan window, a script editor and
 // a data set's list window, each window made active in turn and every enabled button
 // and menu entry of the categories the ribbon shows with it chosen by a click, as the
-// user does; each must show an effect.
+// user does; each must show an effect. The Clipboard panel is walked again with the focus
+// in each pane's tree, at every item clicked there, where its buttons act on the item.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSChartsView.h"
 #include "CWSAdvisorScanView.h"
 #include "CWSExplorerView.h"
 #include "TestSupport.h"
@@ -25,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -175,6 +179,30 @@ protected:
                     add(QString(title->text()).remove(u'&'), {.title = title, .menu = menu}, entry);
         return entries;
     }
+    // Chooses the entry when it is offered and enabled now (`still`: the walk goes on),
+    // `reach` showing where it is first; 1 when it was chosen, else 0.
+    int WalkEntry(const RibbonEntry& e, const std::function<bool()>& still, const std::function<void()>& reach,
+                  QList<Step>& excused)
+    {
+        app->MainFrame()->UpdateCommandUI();
+        QAction* action = Offered(e);
+        if (!action || !action->isEnabled())
+            return 0;
+        const Step step{
+            .name = e.name,
+            .offered = [this, e, still]() -> QAction* {
+                if (!still())
+                    return nullptr;
+                app->MainFrame()->UpdateCommandUI();
+                return Offered(e);
+            },
+            .reach = reach,
+            .click = [this, e](QAction*) { Click(e); },
+        };
+        SCOPED_TRACE(e.name.toStdString());
+        WalkStep(step, action, excused);
+        return 1;
+    }
     int WalkWith(const QString& where, QWidget* view)
     {
         CMainFrame* frame = app->MainFrame();
@@ -205,24 +233,8 @@ protected:
         for (const RibbonEntry& e : entries) {
             if (!walking())
                 break;
-            frame->UpdateCommandUI();
-            QAction* action = Offered(e);
-            if (!action || !action->isEnabled())
-                continue;   // an earlier choice changed what is offered, or took it away
-            const Step step{
-                .name = e.name,
-                .offered = [this, e, walking]() -> QAction* {
-                    if (!walking())
-                        return nullptr;
-                    app->MainFrame()->UpdateCommandUI();
-                    return Offered(e);
-                },
-                .reach = [this, e] { ShowCategory(e.page); },
-                .click = [this, e](QAction*) { Click(e); },
-            };
-            SCOPED_TRACE(e.name.toStdString());
-            WalkStep(step, action, excused);
-            ++n;
+            // An earlier choice may have changed what is offered, or taken it away.
+            n += WalkEntry(e, walking, [this, e] { ShowCategory(e.page); }, excused);
         }
         Tally(where, chosenBefore, judgedBefore);
         return n;
@@ -328,6 +340,115 @@ TEST_F(WalkRibbonViews, WithTheScriptEditorActive)
     app->MainFrame()->CloseAllDocuments(true);
     Settle();
     WS_RemoveDStore(map.get());
+    EXPECT_WALK_CLEAN();
+}
+
+// The Clipboard panel with the focus in a pane's tree: Cut, Copy and Paste act on the
+// item the user clicked there (the chart view stays the active window), so each button
+// enabled at an item (one item of each popup the pane shows) must show an effect, a
+// Paste after a Copy among them.
+class WalkRibbonPanes : public WalkRibbon
+{
+protected:
+    // The texts from the top item down to the item: the item found again after a
+    // choice that rebuilt the tree.
+    static QStringList PathOf(QTreeWidgetItem* item)
+    {
+        QStringList path;
+        for (; item; item = item->parent())
+            path.prepend(item->text(0));
+        return path;
+    }
+    static QTreeWidgetItem* ItemAt(QTreeWidget* tree, const QStringList& path)
+    {
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (PathOf(*it) == path)
+                return *it;
+        return nullptr;
+    }
+    // A click on the item, as the user's: the tree holds the focus and the item is current.
+    static bool ClickItem(QDockWidget* dock, QTreeWidget* tree, const QStringList& path)
+    {
+        dock->show();
+        dock->raise();
+        QTreeWidgetItem* item = ItemAt(tree, path);
+        if (!item)
+            return false;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        return VantroTest::PumpUntil([&] { return tree->hasFocus() && tree->currentItem() == ItemAt(tree, path); },
+                                     VantroTest::kSoonMs);
+    }
+    // The popup the pane shows at the item, told by its entries: one item of each is walked.
+    static QString PopupKey(QDockWidget* dock, QTreeWidget* tree, QTreeWidgetItem* item)
+    {
+        if (auto* explorer = qobject_cast<CWSChartsView*>(dock))
+            return QString::number(explorer->ContextPopupFor(item));
+        auto* pane = qobject_cast<CWSExplorerView*>(dock);
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+        QStringList texts;
+        for (QAction* a : popup ? Commands(popup) : QList<QAction*>())
+            texts << a->text();
+        return texts.join(u'|');
+    }
+    int WalkClipboardIn(const QString& where, QDockWidget* dock, QTreeWidget* tree)
+    {
+        app->MainFrame()->BuildRibbonPages();
+        QSet<UINT> clipboard;
+        for (const VantroRibbonItem& item : kVantroRibbon)
+            if (item.panel && QString::fromUtf8(item.panel) == QStringLiteral("Clipboard"))
+                clipboard << UINT(item.id);
+        tree->expandAll();
+        QList<QStringList> paths;
+        QSet<QString> popups;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString key = PopupKey(dock, tree, *it);
+            if (!popups.contains(key)) {
+                popups << key;
+                paths << PathOf(*it);
+            }
+        }
+        QList<Step> excused;
+        int n = 0;
+        const int chosenBefore = chosen, judgedBefore = judged;
+        for (const QStringList& path : paths) {
+            const QString at = QStringLiteral("%1 at %2").arg(where, path.join(u'/'));
+            if (!ClickItem(dock, tree, path)) {
+                ADD_FAILURE() << qPrintable(at) << ": not reached by a click";
+                continue;
+            }
+            // Twice over: a Paste offered only once Copy filled the clipboard is chosen too.
+            const QList<RibbonEntry> panel = Entries(at, [&](QAction* a) { return a->data().isValid() && clipboard.contains(IdOf(a)); });
+            for (const RibbonEntry& e : panel + panel) {
+                const auto reach = [this, e, dock, tree, path] {
+                    EXPECT_TRUE(ClickItem(dock, tree, path)) << qPrintable(e.name) << ": the item not reached again";
+                    ShowCategory(e.page);
+                };
+                reach();
+                n += WalkEntry(e, [] { return true; }, reach, excused);
+            }
+        }
+        Tally(where, chosenBefore, judgedBefore);
+        return n;
+    }
+};
+
+TEST_F(WalkRibbonPanes, TheClipboardButtonsWithTheFocusInEachPane)
+{
+    ASSERT_NE(OpenSample(), nullptr);
+    CWSChartsView* explorer = app->MainFrame()->WorkspaceWnd();
+    int n = WalkClipboardIn(QStringLiteral("Workspace Explorer"), explorer, explorer->Tree());
+    // Copy and Paste both chosen in the explorer: a chart's node copied and pasted.
+    EXPECT_GE(n, 2);
+    for (const QString& kind : {WSKey::ZQStore, WSKey::ZAZezoz, WSKey::WSAdvisor}) {
+        CWSExplorerView* pane = PaneOf(kind);
+        ASSERT_NE(pane, nullptr) << kind.toStdString();
+        n += WalkClipboardIn(pane->windowTitle(), pane, pane->TreeCtrl());
+    }
+    EXPECT_GE(n, 6);
     EXPECT_WALK_CLEAN();
 }
 
