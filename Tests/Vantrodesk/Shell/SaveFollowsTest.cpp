@@ -6,6 +6,7 @@
 #include "CommandWalk.h"
 
 #include "DovrauiMessage.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include "CMainFrame.h"
