@@ -613,7 +613,13 @@ EOF
   later=$watch/EOD261202.txt
   cp "$eod" "$later"
   question=$(window_named "$pid" "^$later\$") || { echo "FAIL: the download after the file dated ahead was not offered"; fail=1; }
-  [ -n "${question:-}" ] && /usr/bin/python3 "$here/wm-key.py" "$question" n
+  if [ -n "${question:-}" ]; then
+    /usr/bin/python3 "$here/wm-key.py" "$question" n
+    # The close request below is ignored while the question still blocks the window (a
+    # loaded machine may take seconds to take the key): wait until the question is gone.
+    for _ in $(seq 1 600); do [ -z "$(windows_of "$pid" "^$later\$")" ] && break; sleep 0.1; done
+    expect "the question was answered" [ -z "$(windows_of "$pid" "^$later\$")" ]
+  fi
   end_script watch
   cat > "$work/check.script" <<EOF
 pane ZQS1
