@@ -162,6 +162,8 @@ CVantroChartView::CVantroChartView(VantroMgr* workspace, ChartViewRecord& record
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
     m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
 }
 
 CVantroChartView::~CVantroChartView()
@@ -573,11 +575,20 @@ void CVantroChartView::keyPressEvent(QKeyEvent* e)
     if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)
         for (const KeyAction& k : kKeys)
             if (k.key == e->key()) {
+                SettleScrollBars();
                 (k.bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar())->triggerAction(k.action);
                 e->accept();
                 return;
             }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool CVantroChartView::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == horizontalScrollBar() || watched == verticalScrollBar())
+        && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::Wheel || e->type() == QEvent::KeyPress))
+        SettleScrollBars();
+    return QAbstractScrollArea::eventFilter(watched, e);
 }
 
 bool CVantroChartView::OnViewMessage(QEvent* e)

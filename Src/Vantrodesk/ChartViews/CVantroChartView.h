@@ -198,6 +198,11 @@ protected:
     // Brings the stack's shared plot margins back to what its charts need now; the
     // base does nothing. Run queued after a chart asked (ChartViewObject).
     virtual void AlignStackMargins() {}
+    // Brings the scroll bars up to the window shown, before a key, the wheel or a click
+    // acts on them: a view that moves its window first and lays out at its next paint
+    // (keys typed ahead, a busy machine) would otherwise scroll from a stale position,
+    // and End at a bar still at its maximum would do nothing. The base's bars are current.
+    virtual void SettleScrollBars() {}
 
     // The view's charts in chain order; with `shownOnly` only those shown.
     virtual std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const = 0;
@@ -251,6 +256,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    // A press or wheel on a scroll bar settles the bars first (SettleScrollBars).
+    bool eventFilter(QObject* watched, QEvent* e) override;
     // The window messages of the view, which reach it or its viewport (the charts'
     // parent): a chart's properties changed marks the document modified and repaints;
     // a data set posted to the chart goes to OnAppOHLCvsPost2Chart.

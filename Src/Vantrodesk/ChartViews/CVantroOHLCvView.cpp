@@ -456,8 +456,15 @@ void CVantroOHLCvView::scrollContentsBy(int, int dy)
     SetRecalcMask(ChartRecalc::Window | ChartRecalc::Charts, 0);
 }
 
+void CVantroOHLCvView::SettleScrollBars()
+{
+    if (!m_inRecalc && m_object->GetRecalcMask() > 1 && isVisible() && clientWidth() > 0 && clientHeight() > 0)
+        RecalcLayout();
+}
+
 void CVantroOHLCvView::wheelEvent(QWheelEvent* e)
 {
+    SettleScrollBars();
     QScrollBar* h = horizontalScrollBar();
     if (verticalScrollBar()->maximum() > 0) {
         QAbstractScrollArea::wheelEvent(e);

@@ -176,8 +176,9 @@ double LastWindowStart(int unit, double period, double first, double last)
     if (!(period > 0.0) || !std::isfinite(period))
         return std::max(first, last);
     // The next trading period: after a Friday the window ends on Monday, since the
-    // weekend shares Friday's place on a squeezed time axis.
-    return std::max(first, StepBy(last, unit, 1, 5) - period);
+    // weekend shares Friday's place on a squeezed time axis. A window shorter than the
+    // unit (three months of years) starts at the last bar, or it would hold no bar.
+    return std::max(first, std::min(last, StepBy(last, unit, 1, 5) - period));
 }
 
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now)
@@ -198,9 +199,11 @@ ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, do
     s.zpMax = zpMin + period;
     s.first = first;
     s.last = last;
+    // Rounded, not truncated: a window start kept in the settings differs from the
+    // latest start in its last digits, and truncation left the thumb short of the end.
     if (period <= last - first && range > 0)
-        s.position = lastStart > first ? int(std::clamp(double(range) * (zpMin - first) / (lastStart - first), 0.0,
-                                                        double(range)))
+        s.position = lastStart > first ? int(std::lround(std::clamp(double(range) * (zpMin - first) / (lastStart - first),
+                                                                    0.0, double(range))))
                                        : 0;
     return s;
 }

@@ -61,7 +61,8 @@ struct ScrollSync {
 };
 // The latest window start: the window then ends at the trading period after the last
 // bar (StepBy of a five-day week), so the last bar stands whole at the plot's right
-// edge (never before `first`; `last` itself for a window of no length).
+// edge (never before `first`, never after `last`: a window shorter than the unit starts
+// at the last bar; `last` itself for a window of no length).
 double LastWindowStart(int unit, double period, double first, double last);
 // Brings the window inside the data (a unit without bars is taken as [now, now + 1]):
 // it starts no later than LastWindowStart; gives the scroll position for a scroll range.

@@ -126,10 +126,19 @@ TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
     // after the last bar, 44001 - 365 = 43636; the scroll range runs from 40000 to it.
     EXPECT_EQ(LastWindowStart(5, 365, 40000, 44000), 43636);
     EXPECT_EQ(LastWindowStart(5, 5000, 40000, 44000), 40000);   // a window longer than the data
+    // Windows shorter than the unit start at the last bar (1 Jan 2026 = 46023, 1 Oct 2026
+    // = 46296): ending at the next period (46388) they would start after it and hold no bar.
+    EXPECT_EQ(LastWindowStart(1, 90, 40000, 46023), 46023);    // three months of years
+    EXPECT_EQ(LastWindowStart(1, 180, 40000, 46023), 46023);   // six months of years
+    EXPECT_EQ(LastWindowStart(2, 90, 40000, 46296), 46296);    // three months of quarters
+    EXPECT_EQ(LastWindowStart(2, 180, 40000, 46296), 46208);   // longer: still ends at the next quarter
     const ScrollSync s = SyncScrollPos(5, 41000, 365, 40000, 44000, 1000, 0);
     EXPECT_EQ(s.zpMin, 41000);
     EXPECT_EQ(s.zpMax, 41365);
     EXPECT_EQ(s.position, 275);   // 1000 x 1000 / 3636
+    // A start a hair below the latest (as read back from the settings) is the end.
+    EXPECT_EQ(SyncScrollPos(5, 43636 - 1e-7, 365, 40000, 44000, 1000, 0).position, 1000);
+    EXPECT_EQ(SyncScrollPos(5, 43636 - 1e-7, 365, 40000, 44000, 898, 0).position, 898);
     EXPECT_EQ(ScrollToDate(0, 1000, 40000, 43636), 40000);
     EXPECT_EQ(ScrollToDate(250, 1000, 40000, 43636), 40909);
     EXPECT_EQ(ScrollToDate(1000, 1000, 40000, 43636), 43636);   // the end shows the last bar

@@ -4,7 +4,8 @@
 // cursor line follows each step; Stop ends the replay (every bar shown again, the lines
 // gone, Replay unchecked, Play offered) and Play takes it up again where it stopped;
 // Rewind takes the cursor back to the limit (the picture of the replay begun at its
-// limit) and is offered only while the cursor is elsewhere, replay on or off.
+// limit) and is offered only while the cursor is elsewhere, replay on or off. End shows
+// the last bar however the view was left short of it (EndKey).
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -18,11 +19,16 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace CommandWalkTest;
@@ -50,7 +56,9 @@ const WindowCase kWindows[] = {
     {.name = "point_and_figure_chart", .added = nullptr, .pfigure = true},
 };
 
-class ReplayControls : public CommandWalk, public ::testing::WithParamInterface<WindowCase>
+// The replay's entries of a chart window's popup and the ribbon's Replay button, as the
+// user reaches them.
+class ReplayPopup : public CommandWalk
 {
 protected:
     // The replay entry `id` of the window's popup at `x` (the plot's centre by default):
@@ -128,6 +136,10 @@ protected:
 
     QWidget* view = nullptr;
     ChartCtrl* window = nullptr;
+};
+
+class ReplayControls : public ReplayPopup, public ::testing::WithParamInterface<WindowCase>
+{
 };
 
 TEST_P(ReplayControls, StopEndsTheReplayAndRewindGoesBackToTheLimit)
@@ -213,5 +225,164 @@ TEST_P(ReplayControls, StopEndsTheReplayAndRewindGoesBackToTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(Windows, ReplayControls, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+// End shows the data's last bar of the unit, however the view was left short of it:
+// Left pressed with each paint awaited or typed ahead of the paints (a fast hand, a busy
+// machine), in every unit and zoom; and a replay stepped back and switched off by each
+// road. A view that lays out at its next paint must not let End start from a scroll
+// position that paint has not caught up with yet, and a window shorter than one bar's
+// period (three months of years) must still hold the last bar.
+enum class ShortRoad
+{
+    Keys,            // Left ten times, each paint awaited
+    KeysTypedAhead,  // Left ten times and End, no paint in between
+    ReplayRibbon,    // Replay on, Left ten times, the ribbon's Replay off
+    ReplayPopupStop, // ... the popup's Market Replay > Stop
+    ReplayEscape     // ... Escape
+};
+
+struct EndKeyCase
+{
+    std::string name;
+    int unit;
+    unsigned zoom;
+    ShortRoad road;
+};
+
+void PrintTo(const EndKeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<EndKeyCase> EndKeyCaseTable()
+{
+    const std::pair<const char*, int> units[] = {{"years", ChartCmd::PeriodYearly},
+                                                 {"quarters", ChartCmd::PeriodQuarterly},
+                                                 {"months", ChartCmd::PeriodMonthly},
+                                                 {"weeks", ChartCmd::PeriodWeekly},
+                                                 {"days", ChartCmd::PeriodDaily}};
+    const std::pair<const char*, unsigned> zooms[] = {
+        {"3_months", ChartCmd::ID_ZOOM_3MONTHS}, {"6_months", ChartCmd::ID_ZOOM_6MONTHS},
+        {"1_year", ChartCmd::ID_ZOOM_1YEAR},     {"2_years", ChartCmd::ID_ZOOM_2YEARS},
+        {"5_years", ChartCmd::ID_ZOOM_5YEARS},   {"10_years", ChartCmd::ID_ZOOM_10YEARS},
+        {"whole", ChartCmd::ID_ZOOM_WHOLEPERIOD}, {"auto", ChartCmd::ID_ZOOM_AUTO}};
+    std::vector<EndKeyCase> cases;
+    for (const auto& [unitName, unit] : units)
+        for (const auto& [zoomName, zoom] : zooms)
+            for (const auto& [roadName, road] :
+                 {std::pair{"Left", ShortRoad::Keys}, std::pair{"Left_typed_ahead", ShortRoad::KeysTypedAhead}})
+                cases.push_back({std::string(unitName) + "_" + zoomName + "_" + roadName, unit, zoom, road});
+    // The replay's roads off, in the units whose bars the sample's automatic zoom scrolls.
+    const std::pair<const char*, ShortRoad> offRoads[] = {{"replay_off_by_ribbon", ShortRoad::ReplayRibbon},
+                                                     {"replay_off_by_popup_Stop", ShortRoad::ReplayPopupStop},
+                                                     {"replay_off_by_Escape", ShortRoad::ReplayEscape}};
+    for (const auto& [unitName, unit] : {units[2], units[3], units[4]})
+        for (const auto& [roadName, road] : offRoads)
+            cases.push_back({std::string(unitName) + "_auto_" + roadName, unit, ChartCmd::ID_ZOOM_AUTO, road});
+    return cases;
+}
+
+class EndKey : public ReplayPopup, public ::testing::WithParamInterface<EndKeyCase>
+{
+protected:
+    // The date of the last price bar the window drew, 0 when none.
+    double LastDrawn() const
+    {
+        window->grab();
+        GraphDSeries* bars = window->GetMainSeries();
+        double last = 0.0;
+        for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
+            if (item->clientX >= 0)
+                last = std::max(last, item->date);
+        return last;
+    }
+    // The date of the data's last bar in the unit shown.
+    double LastOfData() const
+    {
+        GraphDSeries* bars = window->GetMainSeries();
+        double last = 0.0;
+        for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
+            last = std::max(last, item->date);
+        return last;
+    }
+    // A key where the user's keys go: the widget the click in the plot focused.
+    QWidget* Keys() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == view || view->isAncestorOf(focus)) ? focus : nullptr;
+    }
+    void Press(Qt::Key key)
+    {
+        QWidget* keys = Keys();
+        ASSERT_NE(keys, nullptr) << "the chart has not the keys";
+        QTest::keyClick(keys, key);
+        Settle();
+    }
+};
+
+TEST_P(EndKey, EndShowsTheLastBar)
+{
+    const EndKeyCase& c = GetParam();
+    CVantroOHLCvView* price = OpenSample();
+    ASSERT_NE(price, nullptr);
+    view = price;
+    Activate(view);
+    window = price->PriceChart();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ClickRibbon(c.unit));
+    Settle();
+    ASSERT_TRUE(ClickRibbon(int(c.zoom)));
+    Settle();
+    const double lastBar = LastOfData();
+    ASSERT_GT(lastBar, 0.0) << "no bars in the unit";
+    QScrollBar* bar = price->horizontalScrollBar();
+    QTest::mouseClick(window, Qt::LeftButton, {}, Plot().center());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_End));
+    {
+        SCOPED_TRACE("End at once");
+        EXPECT_SOON_EQ(LastDrawn(), lastBar);
+    }
+    // Whether the window is shorter than the data: then Left leaves the view short.
+    const bool scrolls = bar->maximum() > 0;
+
+    const bool replay = c.road != ShortRoad::Keys && c.road != ShortRoad::KeysTypedAhead;
+    if (replay) {
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        ASSERT_TRUE(ReplayChecked());
+    }
+    if (c.road == ShortRoad::KeysTypedAhead) {
+        QWidget* keys = Keys();
+        ASSERT_NE(keys, nullptr) << "the chart has not the keys";
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(keys, Qt::Key_Left);
+        QTest::keyClick(keys, Qt::Key_End);
+        Settle();
+    } else {
+        for (int i = 0; i < 10; ++i)
+            ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Left));
+        switch (c.road) {
+        case ShortRoad::ReplayRibbon: ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay)); break;
+        case ShortRoad::ReplayPopupStop: ASSERT_NO_FATAL_FAILURE(Pick(ID_ReplayStop)); break;
+        case ShortRoad::ReplayEscape: ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Escape)); break;
+        default: break;
+        }
+        Settle();
+        ASSERT_FALSE(ReplayChecked()) << "the replay is still on";
+        if (scrolls) {
+            SCOPED_TRACE("Left leaves the view short of the last bar");
+            ASSERT_SOON_TRUE(LastDrawn() > 0.0 && LastDrawn() < lastBar);
+        }
+        ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_End));
+    }
+    SCOPED_TRACE("End shows the last bar");
+    EXPECT_SOON_EQ(LastDrawn(), lastBar);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the scroll bar short of its end";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsZoomsAndRoads, EndKey, ::testing::ValuesIn(EndKeyCaseTable()),
+                         [](const ::testing::TestParamInfo<EndKeyCase>& info) { return info.param.name; });
 
 } // namespace
