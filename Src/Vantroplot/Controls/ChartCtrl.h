@@ -415,6 +415,11 @@ public:
     // A right click's hit tests made the selections: the one pick stays (KeepTopPick) and,
     // unless something is being placed, is drawn picked; the popup is then its own.
     void SettleContextPick();
+    // Whose popup a right click opens, labels aside: the object the pick kept, in the same
+    // order (markup, axis, tool, curve, series). PickedObjectPopup sets `menu` to that
+    // object's popup, which may be null (the window decides what follows then).
+    enum class PickedPopup { None, Markup, Axis, Tool, Curve, Series };
+    PickedPopup PickedObjectPopup(const QPoint& client, QPoint& at, QMenu*& menu);
     // What is drawn picked follows the pick: the tool shows its handles (the one shown
     // before lets go); the curve is taken in hand with the focus (opaque, its limit lines
     // shown, a press on one of them drags that limit) and another curve in hand lets go,

@@ -410,6 +410,32 @@ void ChartCtrl::SettleContextPick()
         DrawPicked(GetSelectedDTool(), GetSelectedDCurve());
 }
 
+ChartCtrl::PickedPopup ChartCtrl::PickedObjectPopup(const QPoint& client, QPoint& at, QMenu*& menu)
+{
+    menu = nullptr;
+    if (GraphMarkup* markup = GetSelectedMarkup()) {
+        menu = markup->DoContextMenu(this, at);
+        return PickedPopup::Markup;
+    }
+    if (GraphAxis* axis = GetSelectedAxis()) {
+        menu = axis->DoContextMenu(this, client);
+        return PickedPopup::Axis;
+    }
+    if (GraphDItem* tool = GetSelectedDTool()) {
+        menu = tool->DoContextMenu(this, at);
+        return PickedPopup::Tool;
+    }
+    if (GraphDItem* curve = GetSelectedDCurve()) {
+        menu = curve->DoContextMenu(this, at);
+        return PickedPopup::Curve;
+    }
+    if (GraphDSeries* series = GetSelectedDSeries()) {
+        menu = series->DoContextMenu(this, at);
+        return PickedPopup::Series;
+    }
+    return PickedPopup::None;
+}
+
 void ChartCtrl::DrawPicked(GraphDItem* tool, GraphDItem* curve)
 {
     // The picked tool shows its handles; the one shown before lets them go (a tool in

@@ -377,26 +377,13 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
             chosen = VantroMenu_SubMenu(m_menu, 0);
             return Menu::LabelPopup;
         }
-        // One object is picked (SettleContextPick): its popup.
-        if (GraphMarkup* markup = GetSelectedMarkup()) {
-            chosen = markup->DoContextMenu(this, at);
-            return Menu::Markup;
-        }
-        if (GraphAxis* axis = GetSelectedAxis()) {
-            chosen = axis->DoContextMenu(this, client);
-            return Menu::Axis;
-        }
-        if (GraphDItem* tool = GetSelectedDTool()) {
-            chosen = tool->DoContextMenu(this, at);
-            return Menu::Tool;
-        }
-        if (GraphDItem* curve = GetSelectedDCurve()) {
-            chosen = curve->DoContextMenu(this, at);
-            return Menu::Curve;
-        }
-        if (GraphDSeries* series = GetSelectedDSeries()) {
-            chosen = series->DoContextMenu(this, at);
-            return Menu::Series;
+        switch (PickedObjectPopup(client, at, chosen)) {
+        case PickedPopup::Markup: return Menu::Markup;
+        case PickedPopup::Axis: return Menu::Axis;
+        case PickedPopup::Tool: return Menu::Tool;
+        case PickedPopup::Curve: return Menu::Curve;
+        case PickedPopup::Series: return Menu::Series;
+        case PickedPopup::None: break;
         }
         if (rules & IndMenu_MainLabelRect)
             if (GraphLabel* main = KindLabel(); main && IndCtrl::Contains(main->GetObjectRect(), client)) {

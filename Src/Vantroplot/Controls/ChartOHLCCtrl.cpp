@@ -377,18 +377,11 @@ QMenu* ChartOHLCCtrl::ChoosePopup(const QPoint& client, QPoint& at)
             return own;
         return VantroMenu_SubMenu(m_chartMenu.get(), label->IsMarkup() ? kPopupMarkupLabel : kPopupOverlayLabel);
     }
-    // One object is picked (SettleContextPick): its popup.
-    if (GraphMarkup* markup = GetSelectedMarkup())
-        return markup->DoContextMenu(this, at);
-    if (GraphAxis* axis = GetSelectedAxis())
-        return axis->DoContextMenu(this, client);
-    if (GraphDItem* tool = GetSelectedDTool())
-        return tool->DoContextMenu(this, at);
-    if (GraphDItem* curve = GetSelectedDCurve())
-        return curve->DoContextMenu(this, at);
-    if (GraphDSeries* series = GetSelectedDSeries())
-        if (QMenu* own = series->DoContextMenu(this, at))
-            return own;
+    // A series without a popup of its own leaves the plot's.
+    QMenu* own = nullptr;
+    if (const PickedPopup picked = PickedObjectPopup(client, at, own);
+        picked != PickedPopup::None && (own || picked != PickedPopup::Series))
+        return own;
     if (pane->GetClientRectGraph().PtInRect(client)) {
         QMenu* popup = VantroMenu_SubMenu(m_chartMenu.get(), kPopupChart);
         PrepareMarkupMenu(popup);

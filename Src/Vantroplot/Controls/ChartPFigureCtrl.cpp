@@ -332,15 +332,9 @@ QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
                 shown = own;
             else
                 shown = VantroMenu_SubMenu(m_chartMenu.get(), kPopupOverlayLabelPF);
-        } else if (GraphMarkup* markup = GetSelectedMarkup()) {
-            shown = markup->DoContextMenu(this, at);
-        } else if (GraphAxis* axis = GetSelectedAxis()) {
-            shown = axis->DoContextMenu(this, client);
-        } else if (GraphDItem* tool = GetSelectedDTool()) {
-            shown = tool->DoContextMenu(this, at);
-        } else if (GraphDItem* curve = GetSelectedDCurve()) {
-            shown = curve->DoContextMenu(this, at);
-        } else if (GraphDSeries* series = GetSelectedDSeries(); series && (shown = series->DoContextMenu(this, at))) {
+        } else if (const PickedPopup picked = PickedObjectPopup(client, at, shown);
+                   picked != PickedPopup::None && (shown || picked != PickedPopup::Series)) {
+            // The picked object's popup; a series without one leaves the plot's.
         } else if (pane->GetClientRectGraph().PtInRect(client)) {
             shown = VantroMenu_SubMenu(m_chartMenu.get(), kPopupChartPF);
             PrepareMarkupMenu(shown);
