@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -287,32 +289,59 @@ ImportProgress ImportDialogFrame::Progress(const QString& what)
     };
 }
 
-void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParseSummary& s)
+void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParseSummary& s, qsizetype heldBefore)
 {
     m_preview->clear();
-    QStringList header{QStringLiteral("Line")};
+    // Why a line was dropped stands beside its number, where the eye starts, not
+    // past the fields at the far right.
+    QStringList header{QStringLiteral("Line"), QStringLiteral("Note")};
     header += headings;
-    header << QStringLiteral("Note");
     m_preview->setColumnCount(int(header.size()));
     m_preview->setHeaderLabels(header);
-    const int noteColumn = int(header.size()) - 1;
+    constexpr int noteColumn = 1;
+    constexpr int firstField = 2;
+    const int originalColumn = int(header.indexOf(QStringLiteral("Original Data")));
+
+    auto noteText = [this](const ImportLineNote& n) {
+        return NoteKindText(n.kind, RepeatedNoteText()) + QStringLiteral(": ") + n.sText;
+    };
+    auto setNote = [&](QTreeWidgetItem* item, const ImportLineNote& n) {
+        const QString note = noteText(n);
+        item->setText(noteColumn, note);
+        // The whole reason wherever the pointer rests on its row.
+        const QString tip = QStringLiteral("Line %1: %2").arg(n.nLine).arg(note);
+        for (int c = 0; c < header.size(); ++c)
+            item->setToolTip(c, tip);
+    };
+    QHash<qsizetype, const ImportLineNote*> noteOfLine;
+    for (const ImportLineNote& n : s.notes)
+        noteOfLine.insert(n.nLine, &n);
+
     QList<QTreeWidgetItem*> rows;
+    QSet<qsizetype> shown;
     for (const ImportPreviewRow& r : s.firstRows) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::number(r.nLine));
-        for (int i = 0; i < r.cells.size() && i + 1 < noteColumn; ++i)
-            item->setText(i + 1, r.cells[i]);
+        const ImportLineNote* n = noteOfLine.value(r.nLine);
+        // A line that gave no record shows none of what was read from it (a date
+        // that is no date is not previewed as one); only the line itself stays.
+        const bool bad = !r.bKept && n && n->kind != ImportLineNote::Repeated;
+        for (int i = 0; i < r.cells.size() && firstField + i < header.size(); ++i) {
+            if (!bad || firstField + i == originalColumn)
+                item->setText(firstField + i, r.cells[i]);
+        }
+        if (n) {
+            setNote(item, *n);
+            shown.insert(r.nLine);
+        }
         rows << item;
     }
     for (const ImportLineNote& n : s.notes) {
+        if (shown.contains(n.nLine))
+            continue;
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::number(n.nLine));
-        const QString note = NoteKindText(n.kind, RepeatedNoteText()) + QStringLiteral(": ") + n.sText;
-        item->setText(noteColumn, note);
-        // Why the line failed, wherever the pointer rests on its row.
-        const QString tip = QStringLiteral("Line %1: %2").arg(n.nLine).arg(note);
-        for (int c = 0; c < noteColumn + 1; ++c)
-            item->setToolTip(c, tip);
+        setNote(item, n);
         rows << item;
     }
     m_preview->addTopLevelItems(rows);
@@ -320,14 +349,25 @@ void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParse
     // whole (scrolling sideways), never cut at the view's edge.
     for (int c = 0; c < m_preview->columnCount(); ++c)
         m_preview->resizeColumnToContents(c);
-    QString text = QStringLiteral("Lines read: %1, records kept: %2, bad lines: %3")
-                       .arg(s.nLines).arg(s.nRecords).arg(s.nBad);
+    // Records count what the dialog holds, and so what Save writes: an earlier
+    // Parse's records stay until the style changes.
+    QString text = QStringLiteral("Lines read: %1, records kept: %2").arg(s.nLines).arg(s.nRecords + heldBefore);
+    if (heldBefore > 0)
+        text += QStringLiteral(" (%1 from an earlier Parse)").arg(heldBefore);
+    text += QStringLiteral(", bad lines: %1").arg(s.nBad);
     if (s.nRepeated > 0)
         text += QStringLiteral(", lines dropped for a code already read: %1").arg(s.nRepeated);
     if (s.notes.size() < s.nBad + s.nRepeated)
         text += QStringLiteral(" (the first %1 listed)").arg(s.notes.size());
     if (s.bLatin1)
         text += QStringLiteral("; the file is not UTF-8: read as Latin-1");
+    // The first bad line's reason where the user reads the outcome.
+    for (const ImportLineNote& n : s.notes) {
+        if (n.kind != ImportLineNote::Repeated) {
+            text += QStringLiteral("\nFirst bad line: %1, %2").arg(n.nLine).arg(noteText(n));
+            break;
+        }
+    }
     m_summary->setText(text);
 }
 
@@ -415,6 +455,7 @@ void PriceImportDialog::Parse()
     EoDLineParser parser(style, SynthChecked());
     parser.SetHaveRecords(!m_table.IsEmpty());
     m_lastParse = ImportParseSummary();
+    m_heldBefore = m_table.Size();
     QStringList headings;
     for (const SParseColumn& c : style.columns)
         headings << c.sHeading;
@@ -422,7 +463,7 @@ void PriceImportDialog::Parse()
     struct Show {
         PriceImportDialog* d;
         QStringList headings;
-        ~Show() { d->ShowParse(headings, d->m_lastParse); }
+        ~Show() { d->ShowParse(headings, d->m_lastParse, d->m_heldBefore); }
     } show{this, headings};
     ParsePriceFile(FilePath(), parser, m_table, ClassName() + QStringLiteral("::OnBnClickedParse"), m_lastParse, 50,
                    Progress(QStringLiteral("Parsing")));

@@ -8,11 +8,13 @@
 // style's template in 1017, "Manage..." 2011, "Parse" 1013, preview 1012, "Yearly"
 // 1019 / "Monthly" 1020 / "Daily" 1021, "Overwrite" 2008, "Save" 1018, OK 1, Cancel 2;
 // the end-of-day dialogs add the synthesis boxes 2031..2034. Beside them a summary
-// line ("Summary": lines read, records kept, bad and repeated lines, then what Save
-// wrote) and a progress bar ("Progress").
+// line ("Summary": lines read, records kept, bad and repeated lines, the first bad
+// line's reason, then what Save wrote) and a progress bar ("Progress"). Records kept
+// counts every record the dialog holds, those of an earlier Parse too, as Save writes them.
 //
-// The preview shows the first rows of the file, then every listed line (bad,
-// repeated, too long) with its number. Parse and Save keep the window painting and
+// The preview shows the first rows of the file, then every other listed line (bad,
+// repeated, too long), each with its number and, beside it, why it was listed; a line
+// that gave no record shows none of its fields, only the line itself. Parse and Save keep the window painting and
 // show their progress while they run (user input waits until they end).
 //
 // Styles: the importer declares its own list in the import-formats item keeping
@@ -83,7 +85,8 @@ protected:
     // Fills the style box from the importer's list and selects by prefix.
     void FillStyles(const QString& selectName);
     // Shows the parse summary: the preview rows, the listed lines, the counts.
-    void ShowParse(const QStringList& headings, const ImportParseSummary& summary);
+    // heldBefore: records an earlier Parse left in the dialog (counted as kept).
+    void ShowParse(const QStringList& headings, const ImportParseSummary& summary, qsizetype heldBefore = 0);
     void AddSummaryText(const QString& text);
     // A progress callback for the bar that keeps the window painting.
     ImportProgress Progress(const QString& what);
@@ -141,6 +144,7 @@ protected:
 
     EoDRecordTable m_table;
     ImportParseSummary m_lastParse;
+    qsizetype m_heldBefore = 0;   // records held when the last Parse began
 };
 
 class CZAZezozParseBulkOHLCvDlg : public PriceImportDialog

@@ -32,7 +32,9 @@ QStringList Notes(QDialog& d)
 {
     QStringList out;
     auto* t = d.findChild<QTreeWidget*>(QStringLiteral("1012"));
-    const int note = t->columnCount() - 1;
+    // The reason stands beside the line number.
+    const int note = 1;
+    EXPECT_EQ(t->headerItem()->text(note), QStringLiteral("Note"));
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         if (!t->topLevelItem(i)->text(note).isEmpty())
             out << t->topLevelItem(i)->text(0) + u'|' + t->topLevelItem(i)->text(note);
@@ -173,7 +175,9 @@ TEST(FolioImportDialogs, ALatin1FileWithAQuotedQuantityIsReadWhole)
     CWSFolioParseDivnsDlg dlg(&fx.formats, &fx.divns, nullptr);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(capture.Count(), 0u);
-    EXPECT_EQ(summary, QStringLiteral("Lines read: 3, records kept: 2, bad lines: 1; the file is not UTF-8: read as Latin-1"));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Lines read: 3, records kept: 2, bad lines: 1; the file is not UTF-8: read as Latin-1\n"
+                                                  "First bad line: 2, Bad line: Quantity: Miss-matched quotes for float data field: SGE,Sg,16/03/2017")))
+        << qPrintable(summary);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_TRUE(notes[0].startsWith(QStringLiteral("2|Bad line: Quantity: Miss-matched quotes for float data field: SGE,Sg,16/03/2017")))
         << notes[0].toStdString();

@@ -39,12 +39,19 @@ void Click(QDialog& d, int id) { Find<QPushButton>(d, id)->click(); }
 
 QString Summary(QDialog& d) { return d.findChild<QLabel*>(QStringLiteral("Summary"))->text(); }
 
+// The preview's column that says why a line was listed: beside the line number.
+int NoteColumn(QTreeWidget* t)
+{
+    EXPECT_EQ(t->headerItem()->text(1), QStringLiteral("Note"));
+    return 1;
+}
+
 // The preview's rows as "line|note" for the listed lines.
 QStringList ListedLines(QDialog& d)
 {
     QStringList out;
     QTreeWidget* t = Find<QTreeWidget>(d, 1012);
-    const int note = t->columnCount() - 1;
+    const int note = NoteColumn(t);
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* r = t->topLevelItem(i);
         if (!r->text(note).isEmpty())
@@ -112,7 +119,9 @@ TEST_F(ImportDialogs, BulkEndOfDayParsesListsBadLinesSavesAndKeepsItsSettings)
         note = Find<QLabel>(d, 1017)->text();
         saveBefore = Find<QPushButton>(d, 1018)->isEnabled();
         Click(d, 1013);
-        EXPECT_EQ(Summary(d), QStringLiteral("Lines read: 5, records kept: 3, bad lines: 1, lines dropped for a code already read: 1"));
+        EXPECT_EQ(Summary(d), QStringLiteral("Lines read: 5, records kept: 3, bad lines: 1, lines dropped for a code already read: 1\n"
+                                             "First bad line: 2, Bad line: No year read: garbage"))
+            << qPrintable(Summary(d));
         EXPECT_EQ(ListedLines(d), QStringList({"2|Bad line", "5|Dropped"}));
         Find<QCheckBox>(d, 2008)->setChecked(true);
         Click(d, 1018);
@@ -149,6 +158,79 @@ TEST_F(ImportDialogs, BulkEndOfDayParsesListsBadLinesSavesAndKeepsItsSettings)
     EXPECT_EQ(again.DoModal(nullptr), IDCANCEL);
     EXPECT_EQ(storedPath, path);
     EXPECT_TRUE(overwrite);
+}
+
+TEST_F(ImportDialogs, TheSummaryCountsWhatSaveWritesHoweverOftenParseWasPressed)
+{
+    // Each run presses Parse a number of times on the same file, then Save. An
+    // earlier Parse's records stay (the first record of a code is kept), so the
+    // summary counts them as kept, as Save writes them.
+    struct Run {
+        const char* name;
+        int parses;
+        const char* summary;
+    };
+    const Run runs[] = {
+        {"once", 1, "Lines read: 2, records kept: 2, bad lines: 0"},
+        {"twice", 2, "Lines read: 2, records kept: 2 (2 from an earlier Parse), bad lines: 0, "
+                     "lines dropped for a code already read: 2"},
+        {"three times", 3, "Lines read: 2, records kept: 2 (2 from an earlier Parse), bad lines: 0, "
+                           "lines dropped for a code already read: 2"},
+    };
+    const QString path = File(QStringLiteral("eod.txt"), "ABC,190315,10.5,11,10,10.75,5000\n"
+                                                         "DEF,190315,20,21,19,20.5,700\n");
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        QString summary, saved;
+        m_p.prompt.AnswerDialog([&](QDialog& d) {
+            for (int i = 0; i < run.parses; ++i)
+                Click(d, 1013);
+            summary = Summary(d);
+            Click(d, 1018);
+            saved = Summary(d).section(u'\n', -1);
+            d.accept();
+        });
+        CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
+        EXPECT_EQ(dlg.DoModal(path, QStringLiteral("metastock"), nullptr), IDOK);
+        EXPECT_EQ(summary, QString::fromLatin1(run.summary));
+        EXPECT_EQ(saved, QStringLiteral("Saved: 2 data set(s) written, 0 record(s) without a data set, 0 not written"));
+        EXPECT_EQ(Bar(m_abc, QStringLiteral("Y2019\\M03\\D15")).dClose, 10.75);
+        EXPECT_EQ(Bar(m_def, QStringLiteral("Y2019\\M03\\D15")).dClose, 20.5);
+    }
+}
+
+TEST_F(ImportDialogs, ALineThatIsNoDateShowsNoFieldsAndItsReasonBesideItsNumber)
+{
+    // Eight digits under the two-digit year style: year 20, month 26, day 12 is no
+    // date. The line gives no record, none of its fields is previewed, and why
+    // stands beside its number and in the summary.
+    const QString path = File(QStringLiteral("eod.txt"), "ABC,190315,10.5,11,10,10.75,5000\n"
+                                                         "DEF,20261201,20,21,19,20.5,700\n");
+    QStringList header, good, bad;
+    QString summary;
+    m_p.prompt.AnswerDialog([&](QDialog& d) {
+        Click(d, 1013);
+        QTreeWidget* t = Find<QTreeWidget>(d, 1012);
+        for (int c = 0; c < t->columnCount(); ++c)
+            header << t->headerItem()->text(c);
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << t->topLevelItem(i)->text(c);
+            (cells[0] == QStringLiteral("1") ? good : bad) << cells.join(u'|');
+        }
+        summary = Summary(d);
+        d.reject();
+    });
+    CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
+    dlg.DoModal(path, QStringLiteral("metastock"), nullptr);
+    EXPECT_EQ(header, QStringList({"Line", "Note", "Code", "Year", "Month", "Day", "Open", "High", "Low", "Close",
+                                   "Volume", "Original Data"}));
+    EXPECT_EQ(good, QStringList({"1||ABC|2019|3|15|10.50|11.00|10.00|10.75|5000|ABC,190315,10.5,11,10,10.75,5000"}));
+    EXPECT_EQ(bad, QStringList({"2|Bad line: No such date: 2020-26-12: DEF,20261201,20,21,19,20.5,700|||||||||"
+                                "|DEF,20261201,20,21,19,20.5,700"}));
+    EXPECT_EQ(summary, QStringLiteral("Lines read: 2, records kept: 1, bad lines: 1\n"
+                                      "First bad line: 2, Bad line: No such date: 2020-26-12: DEF,20261201,20,21,19,20.5,700"));
 }
 
 TEST_F(ImportDialogs, TheStyleBoxOpensOnTheKeptStyleOrTheFirstOne)
@@ -199,8 +281,8 @@ TEST_F(ImportDialogs, ABadLinesNoteSaysWhichFieldFailedAndWhy)
         Click(d, 1013);
         QTreeWidget* t = Find<QTreeWidget>(d, 1012);
         for (int i = 0; i < t->topLevelItemCount(); ++i)
-            if (!t->topLevelItem(i)->text(t->columnCount() - 1).isEmpty())
-                note = t->topLevelItem(i)->text(t->columnCount() - 1);
+            if (!t->topLevelItem(i)->text(NoteColumn(t)).isEmpty())
+                note = t->topLevelItem(i)->text(NoteColumn(t));
         d.reject();
     });
     CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
@@ -222,7 +304,7 @@ TEST_F(ImportDialogs, ABadLinesWholeReasonIsShownInItsColumnAndOnItsRow)
         d.show();
         Click(d, 1013);
         QTreeWidget* t = Find<QTreeWidget>(d, 1012);
-        const int col = t->columnCount() - 1;
+        const int col = NoteColumn(t);
         for (int i = 0; i < t->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* r = t->topLevelItem(i);
             if (r->text(col).isEmpty())
