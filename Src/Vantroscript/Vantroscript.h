@@ -76,6 +76,7 @@ VANTROSCRIPT_API int ExpertAdvisor_SetTimeLimit(int milliseconds);
 #include "Qelpevent.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -88,8 +89,10 @@ struct ExpertAdvisorEnd
 {
     bool succeeded = false;              // ran to its end and was not stopped
     bool stopped = false;                // stopped by its time limit or on request
-    std::optional<Qelpevent> failure;    // why it did not succeed: the script's file, the line
-                                         // and the exception (the message), that line's text (advice)
+    std::optional<Qelpevent> failure;    // why it did not succeed: the script's file, its own line
+                                         // (where a failure in a library or an imported module was
+                                         // called from) and the exception (the message), that
+                                         // line's text (advice)
     QString trace;                       // the whole traceback of a failure (empty otherwise)
 };
 
@@ -102,10 +105,16 @@ enum class ExpertAdvisorKind { Chart, Scan };
 // run is already in progress or there is no application object. User-interface
 // thread only (the thread whose event loop hands the chart calls). `fileName` is the
 // script's file: its tracebacks and failures name it (empty: "<script>"); the text
-// run is always `text`, never the file.
+// run is always `text`, never the file. `printed` (may be empty) is called on the
+// calling thread with the lines the script writes to sys.stdout and sys.stderr, in the
+// order written, as they come and all of them before `done`, whether or not `context`
+// is still there; the script never waits for it (text it writes faster than this
+// thread takes it, beyond a few megabytes, is dropped and the number of its bytes
+// said). Written text also goes, as without `printed`, to the program's own output.
 VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& text, ExpertAdvisorKind kind,
                                           QObject* context, std::function<void(const ExpertAdvisorEnd&)> done,
-                                          const QString& fileName = QString());
+                                          const QString& fileName = QString(),
+                                          std::function<void(const QStringList&)> printed = {});
 
 // A run is in progress (started and not yet announced as ended).
 VANTROSCRIPT_CXX bool ExpertAdvisor_IsRunning();

@@ -108,8 +108,20 @@ struct Run
     bool taskDone = false;
     bool finished = false;           // the script thread is done with the run
 
+    // What the script prints (sys.stdout, sys.stderr), for `printed`: appended by any
+    // thread of the script under `printMutex`, which nobody holds while waiting, and
+    // taken by the user-interface thread at the doorbell; beyond kPrintedLimit waiting
+    // bytes the text is counted, not kept, so printing never waits for that thread.
+    std::function<void(const QStringList&)> printed;   // empty: nothing is taken
+    std::mutex printMutex;
+    std::string printedText;
+    unsigned long long printedDropped = 0;   // bytes not kept
+    QString printedLine;                     // user-interface thread: a line not ended yet
+
     ExpertAdvisorEnd end;
 };
+
+constexpr size_t kPrintedLimit = size_t(4) << 20;
 
 // Script thread, `mutex` held: rings the doorbell.
 void ring(Run& run)
@@ -140,6 +152,9 @@ thread_local bool t_armed = false;
 // The run in progress, from its start until its end is announced.
 std::mutex g_runMutex;
 std::shared_ptr<Run> g_run;
+
+// The run whose text is running, for what its threads print: set and read with the GIL held.
+std::shared_ptr<Run> g_printingRun;
 
 // Stops the running script from its own thread: past the deadline, or when the run's
 // stop flag is set. Never waits for the GIL: a C call holding it (a backtracking
@@ -255,6 +270,45 @@ PyObject* stopHandler(PyObject*, PyObject*);
 QString pyText(PyObject* object);
 PyMethodDef kStopHandler = {"_vantroscript_stop", stopHandler, METH_VARARGS, nullptr};
 
+// GIL held, any thread: text the script wrote to sys.stdout or sys.stderr, kept for
+// the running run's `printed`; nothing between runs or for a run that takes none.
+PyObject* takePrinted(PyObject*, PyObject* text)
+{
+    Run* run = g_printingRun.get();
+    if (!run || !run->printed || !PyUnicode_Check(text))
+        Py_RETURN_NONE;
+    PyObject* encoded = nullptr;
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(text, &size);
+    if (!utf8) {
+        // A lone surrogate: shown escaped.
+        PyErr_Clear();
+        encoded = PyUnicode_AsEncodedString(text, "utf-8", "backslashreplace");
+        if (!encoded) {
+            PyErr_Clear();
+            Py_RETURN_NONE;
+        }
+        utf8 = PyBytes_AS_STRING(encoded);
+        size = PyBytes_GET_SIZE(encoded);
+    }
+    bool ring = false;
+    {
+        std::lock_guard lk(run->printMutex);
+        ring = run->printedText.empty() && run->printedDropped == 0;
+        // Once text is dropped, everything is until the text kept is taken: what is
+        // shown stays in the order written.
+        if (run->printedDropped == 0 && run->printedText.size() + size_t(size) <= kPrintedLimit)
+            run->printedText.append(utf8, size_t(size));
+        else
+            run->printedDropped += (unsigned long long)size;
+    }
+    Py_XDECREF(encoded);
+    if (ring && size > 0)
+        eventfd_write(run->bell, 1);
+    Py_RETURN_NONE;
+}
+PyMethodDef kTakePrinted = {"_vantroscript_printed", takePrinted, METH_O, nullptr};
+
 // The interpreter, started on the script thread at the first run and never shut down.
 // Script thread only, except StopException (fixed once started).
 class Interpreter
@@ -307,6 +361,7 @@ public:
         refuseFork();
         m_compile = makeCompiler();
         m_where = makeWhere();
+        m_streams = makeStreams();
         m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
     }
 
@@ -398,9 +453,13 @@ public:
     }
 
     // Where an exception arose, for the user: (file, line, the line's text, "Type:
-    // message"), from the innermost frame of its traceback, or from a syntax error's
-    // own place. The run's text is put where tracebacks read source lines, so they
-    // show the lines that ran even when the file has changed since.
+    // message"). The place is the script's own (the file the run carries): a syntax
+    // error of the script itself, else the innermost frame of the traceback in the
+    // script, so a failure inside a library or a module the script imported names
+    // the script's line that called it (the traceback shows the frames below). Only
+    // when no frame is the script's: the syntax error's place, or the innermost frame.
+    // The run's text is put where tracebacks read source lines, so they show the
+    // lines that ran even when the file has changed since.
     static PyObject* makeWhere()
     {
         static const char kWhere[] =
@@ -408,15 +467,22 @@ public:
             "    import traceback, linecache\n"
             "    def remember(filename, text):\n"
             "        linecache.cache[filename] = (len(text), None, text.splitlines(True), filename)\n"
-            "    def where(etype, value, tb):\n"
+            "    def where(etype, value, tb, script):\n"
             "        what = ''.join(traceback.format_exception_only(etype, value)).strip().splitlines()\n"
             "        what = what[-1] if what else etype.__name__\n"
-            "        if isinstance(value, SyntaxError):\n"
-            "            return (value.filename or '', value.lineno or 0, (value.text or '').strip(), what)\n"
+            "        syntax = isinstance(value, SyntaxError)\n"
+            "        if syntax and value.filename == script:\n"
+            "            return (value.filename, value.lineno or 0, (value.text or '').strip(), what)\n"
             "        frames = traceback.extract_tb(tb)\n"
-            "        if not frames:\n"
+            "        own = [f for f in frames if f.filename == script]\n"
+            "        if own:\n"
+            "            last = own[-1]\n"
+            "        elif syntax:\n"
+            "            return (value.filename or '', value.lineno or 0, (value.text or '').strip(), what)\n"
+            "        elif frames:\n"
+            "            last = frames[-1]\n"
+            "        else:\n"
             "            return ('', 0, '', what)\n"
-            "        last = frames[-1]\n"
             "        return (last.filename or '', last.lineno or 0, (last.line or '').strip(), what)\n"
             "    return remember, where\n";
         PyObject* space = PyDict_New();
@@ -439,6 +505,77 @@ public:
         return pair;
     }
 
+    // The script's sys.stdout and sys.stderr: what is written goes to the running run
+    // (takePrinted) and, as before, to the stream it replaces (the process's own
+    // output; nothing when there is none, and a failing write there is ignored).
+    // Installed again at every run, so a script that replaced them leaves the next
+    // run its own. Null when they cannot be made: scripts print as before.
+    static PyObject* makeStreams()
+    {
+        static const char kStreams[] =
+            "def _vantro_streams(take):\n"
+            "    import io, sys\n"
+            "    class ScriptStream(io.TextIOBase):\n"
+            "        def __init__(self, original):\n"
+            "            self._original = original\n"
+            "        @property\n"
+            "        def encoding(self):\n"
+            "            return 'utf-8'\n"
+            "        @property\n"
+            "        def errors(self):\n"
+            "            return 'strict'\n"
+            "        def writable(self):\n"
+            "            return True\n"
+            "        def isatty(self):\n"
+            "            return False\n"
+            "        def write(self, text):\n"
+            "            if not isinstance(text, str):\n"
+            "                raise TypeError('write() argument must be str, not ' + type(text).__name__)\n"
+            "            take(text)\n"
+            "            try:\n"
+            "                self._original.write(text)\n"
+            "            except Exception:\n"
+            "                pass\n"
+            "            return len(text)\n"
+            "        def flush(self):\n"
+            "            try:\n"
+            "                self._original.flush()\n"
+            "            except Exception:\n"
+            "                pass\n"
+            "    out, err = ScriptStream(sys.stdout), ScriptStream(sys.stderr)\n"
+            "    def install():\n"
+            "        sys.stdout, sys.stderr = out, err\n"
+            "    return install\n";
+        PyObject* space = PyDict_New();
+        PyObject* install = nullptr;
+        PyObject* take = PyCFunction_New(&kTakePrinted, nullptr);
+        if (space && take && PyDict_SetItemString(space, "__builtins__", PyEval_GetBuiltins()) == 0) {
+            if (PyObject* r = PyRun_String(kStreams, Py_file_input, space, space)) {
+                Py_DECREF(r);
+                if (PyObject* make = PyDict_GetItemString(space, "_vantro_streams"))   // borrowed
+                    install = PyObject_CallOneArg(make, take);
+            }
+        }
+        if (!install) {
+            std::fputs("Vantroscript: what scripts print goes only to the program's output\n", stderr);
+            PyErr_Print();
+        }
+        Py_XDECREF(take);
+        Py_XDECREF(space);
+        PyErr_Clear();
+        return install;
+    }
+
+    // GIL held: the script's streams in place for a run (see makeStreams).
+    void InstallStreams()
+    {
+        if (!m_streams)
+            return;
+        if (PyObject* r = PyObject_CallNoArgs(m_streams))
+            Py_DECREF(r);
+        PyErr_Clear();
+    }
+
     // GIL held: the run's text is the source tracebacks show for its file.
     void RememberText(const Run& run)
     {
@@ -449,26 +586,30 @@ public:
         PyErr_Clear();
     }
 
-    // GIL held: where the exception arose; nothing when it cannot be told.
+    // GIL held: where the exception arose, the run's script (`script`, as its
+    // tracebacks name it) first; nothing when it cannot be told.
     struct Where {
         QString file;
         int line = 0;
         QString source;
         QString what;
     };
-    std::optional<Where> WhereOf(PyObject* type, PyObject* value, PyObject* traceback)
+    std::optional<Where> WhereOf(PyObject* type, PyObject* value, PyObject* traceback, const std::string& script)
     {
         if (!m_where || !type)
             return std::nullopt;
         std::optional<Where> where;
-        if (PyObject* r = PyObject_CallFunctionObjArgs(PyTuple_GetItem(m_where, 1), type, value ? value : Py_None,
-                                                       traceback ? traceback : Py_None, nullptr)) {
+        PyObject* name = PyUnicode_DecodeFSDefaultAndSize(script.data(), Py_ssize_t(script.size()));
+        if (PyObject* r = name ? PyObject_CallFunctionObjArgs(PyTuple_GetItem(m_where, 1), type, value ? value : Py_None,
+                                                              traceback ? traceback : Py_None, name, nullptr)
+                               : nullptr) {
             if (PyTuple_Check(r) && PyTuple_Size(r) == 4) {
                 where = Where{pyText(PyTuple_GetItem(r, 0)), int(PyLong_AsLong(PyTuple_GetItem(r, 1))),
                               pyText(PyTuple_GetItem(r, 2)), pyText(PyTuple_GetItem(r, 3))};
             }
             Py_DECREF(r);
         }
+        Py_XDECREF(name);
         PyErr_Clear();
         return where;
     }
@@ -514,6 +655,7 @@ private:
     PyObject* m_formatException = nullptr;
     PyObject* m_compile = nullptr;   // see makeCompiler; null: the plain compile only
     PyObject* m_where = nullptr;     // see makeWhere; null: failures without their place
+    PyObject* m_streams = nullptr;   // see makeStreams; null: the interpreter's own streams
     Watchdog* m_watchdog = nullptr;
     std::unordered_map<std::string, PyObject*> m_codeCache;
 };
@@ -607,7 +749,7 @@ std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped, QSt
     // The script's file ("" when the run was given none), and where it failed: "line 6"
     // of the script itself, or "line 3 of [other file]" in a module it imported.
     const QString script = run.fileName == "<script>" ? QString() : QString::fromStdString(run.fileName);
-    const std::optional<Interpreter::Where> where = interp.WhereOf(type, value, traceback);
+    const std::optional<Interpreter::Where> where = interp.WhereOf(type, value, traceback, run.fileName);
     QString place;
     if (where && where->line > 0)
         place = where->file == QString::fromStdString(run.fileName)
@@ -649,6 +791,8 @@ void execute(Run& run)
     std::optional<Qelpevent> failure;
     QString trace;
     interp.RememberText(run);
+    interp.InstallStreams();
+    g_printingRun = t_scriptRun;
     PyObject* code = interp.Compiled(run.text.c_str(), run.fileName.c_str());
     if (!code) {
         failure = describeFailure(run, NotStopped, trace);
@@ -686,13 +830,49 @@ void execute(Run& run)
     }
     flushStream("stdout");
     flushStream("stderr");
+    // Whatever prints later (a thread the script left running) goes to the program's output only.
+    g_printingRun.reset();
     run.end.succeeded = !failure;
     run.end.stopped = run.stopped != NotStopped && failure;
     run.end.failure = std::move(failure);
     run.end.trace = trace;
 }
 
-// User-interface thread: announces the end of a run.
+// User-interface thread: hands what the script printed to `printed`, whole lines
+// (a line not ended yet waits for its end, or for the run's end when `ended`).
+void deliverPrinted(Run& run, bool ended)
+{
+    if (!run.printed)
+        return;
+    std::string text;
+    unsigned long long dropped = 0;
+    {
+        std::lock_guard lk(run.printMutex);
+        text.swap(run.printedText);
+        dropped = std::exchange(run.printedDropped, 0);
+    }
+    QStringList lines;
+    if (!text.empty()) {
+        lines = (run.printedLine + QString::fromUtf8(text.data(), qsizetype(text.size()))).split(QLatin1Char('\n'));
+        run.printedLine = lines.takeLast();
+    }
+    if (dropped > 0) {
+        // Kept apart from the next text: what was dropped lay between.
+        if (!run.printedLine.isEmpty())
+            lines << std::exchange(run.printedLine, QString());
+        lines << QStringLiteral("[%1 bytes the script printed are not shown: it printed faster than they could be "
+                                "taken]").arg(dropped);
+    }
+    if (ended && !run.printedLine.isEmpty())
+        lines << std::exchange(run.printedLine, QString());
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (!lines.isEmpty())
+        run.printed(lines);
+}
+
+// User-interface thread: announces the end of a run, after what it printed.
 void finish(const std::shared_ptr<Run>& run)
 {
     {
@@ -702,6 +882,8 @@ void finish(const std::shared_ptr<Run>& run)
     }
     run->notifier->setEnabled(false);
     run->notifier->deleteLater();   // with it go its hold on the run and the descriptor
+    deliverPrinted(*run, true);
+    run->printed = nullptr;
     if (!run->hasContext || run->context)
         run->done(run->end);
     run->done = nullptr;   // what it holds goes on this thread
@@ -851,6 +1033,7 @@ void answerBell(const std::shared_ptr<Run>& run)
 {
     eventfd_t count = 0;
     eventfd_read(run->bell, &count);
+    deliverPrinted(*run, false);
     bool serveNow = false, endNow = false;
     {
         std::lock_guard lk(run->mutex);
@@ -1047,7 +1230,7 @@ VANTROSCRIPT_API int ExpertAdvisor_RunScan(void* stack, const char* scriptText)
 
 VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& text, ExpertAdvisorKind kind,
                                           QObject* context, std::function<void(const ExpertAdvisorEnd&)> done,
-                                          const QString& fileName)
+                                          const QString& fileName, std::function<void(const QStringList&)> printed)
 {
     using namespace VantroscriptHost_detail;
     const QString report = QString::fromLatin1(kind == ExpertAdvisorKind::Scan ? "ExpertAdvisor_RunScan"
@@ -1082,6 +1265,7 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
     run->context = context;
     run->hasContext = context != nullptr;
     run->done = std::move(done);
+    run->printed = std::move(printed);
     // The first slice is asked for now, as the script's first module call would ask
     // for it: the user-interface thread is ready for that call at the next turn of
     // its event loop instead of waiting for the doorbell (a script that calls in

@@ -94,7 +94,7 @@ bool ChartScriptRuns::launch(const QString& module)
                                                      ReRun();
                                                  }
                                              },
-                                             m_current);
+                                             m_current, WS_OutputScriptPrinted);
     m_running = started;
     return started;
 }

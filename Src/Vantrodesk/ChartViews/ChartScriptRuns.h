@@ -10,8 +10,9 @@
 //
 // Runs go through the script thread (ExpertAdvisor_Start); a run asked for while
 // one is in progress waits for nothing: it is refused by the bridge, or for a
-// re-run, remembered and done at the end. A run that fails is written to the
-// output pane (where the script failed and why, and its traceback) and reported
+// re-run, remembered and done at the end. What a run prints goes to the output
+// pane's "Debug" list as it comes. A run that fails is written there too, after
+// what it printed (where the script failed and why, and its traceback), and reported
 // to the user at once when the user started it, or when it is the first failure
 // among the automatic re-runs; a stop the user asked for (Cancel) is only written.
 //

@@ -48,8 +48,9 @@ if len(closes) >= 50:
 )";
 
 const char kChartScript[] = R"(# Sample chart script: prints the chart's mean close over the last 20 and the
-# last 50 days to the output pane, tags the price chart at the replay cursor with
-# which of the two is above, and shows the Bollinger bands beside them.
+# last 50 days (print() writes to the Debug tab of the Output pane, where a
+# failing run's error is shown too), tags the price chart at the replay cursor
+# with which of the two is above, and shows the Bollinger bands beside them.
 import QzRoot, QzStack, QzChart, QzDraw, QzSeries
 
 DAY = 5

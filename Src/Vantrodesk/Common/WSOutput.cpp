@@ -36,3 +36,8 @@ void WS_OutputScriptFailure(const Qelpevent& failure, const QString& traceback)
         lines += traceback.trimmed().split(QLatin1Char('\n'));
     WS_Output(WSOutputList::Debug, lines);
 }
+
+void WS_OutputScriptPrinted(const QStringList& lines)
+{
+    WS_Output(WSOutputList::Debug, lines);
+}

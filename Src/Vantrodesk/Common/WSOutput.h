@@ -21,3 +21,5 @@ void WS_Output(WSOutputList list, const QStringList& lines);
 // A script run's failure on the "Debug" list: the event's text (where the script
 // failed and why), then the whole traceback when there is one.
 void WS_OutputScriptFailure(const Qelpevent& failure, const QString& traceback);
+// What a script run printed, on the same list, line by line as printed.
+void WS_OutputScriptPrinted(const QStringList& lines);

@@ -494,7 +494,8 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
         m_stack->ES_Selected(0);
         m_stack->r_Instance() = m_runCount;
         if (!ExpertAdvisor_Start(*m_stack, m_script, ExpertAdvisorKind::Scan, this,
-                                 [this](const ExpertAdvisorEnd& end) { onRunEnded(end); }, m_scriptFile))
+                                 [this](const ExpertAdvisorEnd& end) { onRunEnded(end); }, m_scriptFile,
+                                 WS_OutputScriptPrinted))
             ThrowQelpevent();
         m_running = true;
     });

@@ -9,7 +9,8 @@
 // Scripts run only on the user's command (Step, Run Auto). Run Auto takes steps
 // back to back for up to 50 ms, then lets the event loop run (paint, Pause,
 // input). While a run is in progress, Pause, Rewind, a new folder or script are
-// kept and done when the step has ended; a second step is refused. A failing
+// kept and done when the step has ended; a second step is refused. What a step's
+// script prints goes to the output pane's "Debug" list as it comes. A failing
 // script under Run Auto is reported once; later failures go to the output pane
 // and standard error and are counted in the status. A step that fails
 // outside the script's run (no script set, one not mapped or unreadable) is

@@ -1,7 +1,7 @@
 #pragma once
 // The output pane: a dock at the bottom of the frame with three tabbed lists
 // ("Build", "Debug", "Find"), each showing three sample lines until the program
-// writes to it (a script's failure goes to "Debug"). Owned by the frame;
+// writes to it (what a script prints and its failure go to "Debug"). Owned by the frame;
 // user-interface thread only.
 #include <QDockWidget>
 #include <QListWidget>

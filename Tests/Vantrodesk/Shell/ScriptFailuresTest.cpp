@@ -2,7 +2,9 @@
 // (the Python Experts pane's Run LOCAL and Run GLOBAL on a price chart, a scan's Step):
 // the user is told where the script failed and why (its file, the line, the
 // exception) in the report and in the output pane, which also shows the traceback;
-// and the next run is not refused.
+// and the next run is not refused. The line is the script's own: a failure inside a
+// standard-library call or inside a module of the script's folder is reported at the
+// script's line that called it, the frames below it in the output pane's traceback.
 #include "CommandWalk.h"
 
 #include "COutputWnd.h"
@@ -30,11 +32,13 @@ enum class Road { RunLocal, RunGlobal, ScanStep, RunLocalBesideAPointAndFigureCh
 struct FailureCase
 {
     const char* name;
-    const char* body;        // the script's text after its first line (a comment)
+    const char* body;        // the script's text after its first line (a comment); {folder}: the script's folder
     int line;                // the line the report names
     const char* what;        // the exception as the report says it (empty: a stop)
     const char* source;      // that line's text
     int timeLimitMs = 30000;
+    const char* helper = nullptr;    // the text of the module "failing_helper.py" beside the script
+    const char* inTrace = nullptr;   // what the output pane's traceback shows of the frame that failed
 };
 
 const FailureCase kFailures[] = {
@@ -44,6 +48,16 @@ const FailureCase kFailures[] = {
     {"ExceptionInAFunctionItCalls", "def per_bar(n):\n    return 100 // n\nvalues = [per_bar(n) for n in (2, 1, 0)]\n", 3,
      "ZeroDivisionError: integer division or modulo by zero", "return 100 // n"},
     {"Runaway", "n = 0\nwhile True:\n    n += 1\n", 0, "", "", 400},
+    {"ExceptionAtTheTopLevel", "prices = [10.5, 11.0]\nthird = prices[2]\n", 3, "IndexError: list index out of range",
+     "third = prices[2]"},
+    {"ExceptionInAStandardLibraryCall", "import json\nrecord = json.loads('{not json')\n", 3,
+     "json.decoder.JSONDecodeError: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)",
+     "record = json.loads('{not json')", 30000, nullptr, "json/decoder.py\", line"},
+    {"ExceptionInAModuleOfItsFolder",
+     "import sys\nsys.path.insert(0, r'{folder}')\nsys.modules.pop('failing_helper', None)\nimport failing_helper\n"
+     "share = failing_helper.share_of(5, 0)\n",
+     6, "ZeroDivisionError: division by zero", "share = failing_helper.share_of(5, 0)", 30000,
+     "def share_of(part, whole):\n    return part / whole\n", "failing_helper.py\", line 2, in share_of"},
 };
 
 struct RoadCase
@@ -84,10 +98,16 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
     const QString name = scan ? WSAdvisorSample::ScanScript : WSAdvisorSample::ChartScript;
     QString file;
     CVantroOHLCvView* price = OpenSample([&](const QString& workspace) {
-        file = QFileInfo(workspace).dir().filePath(WSAdvisorSample::Folder + u'/' + name);
+        const QString folder = QFileInfo(workspace).dir().filePath(WSAdvisorSample::Folder);
+        file = folder + u'/' + name;
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("# a script that fails\n") + failure.body);
+        f.write(QByteArray("# a script that fails\n") + QString::fromUtf8(failure.body).replace(QStringLiteral("{folder}"), folder).toUtf8());
+        if (failure.helper) {
+            QFile helper(folder + QStringLiteral("/failing_helper.py"));
+            ASSERT_TRUE(helper.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            helper.write(failure.helper);
+        }
     });
     ASSERT_NE(price, nullptr);
     ExpertAdvisor_SetTimeLimit(failure.timeLimitMs);
@@ -146,6 +166,8 @@ TEST_P(ScriptFailures, TheUserSeesWhereAndWhyAndTheNextRunRuns)
             EXPECT_TRUE(shown.contains(part)) << "'" << part.toStdString() << "' in\n" << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("File \"%1\"").arg(file)) || failure.line == 3 && QString::fromUtf8(failure.what).startsWith(u"SyntaxError"))
             << shown.toStdString();
+        if (failure.inTrace)
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(failure.inTrace))) << "the frame that failed in\n" << shown.toStdString();
         if (scanView)
             ASSERT_TRUE(VantroTest::PumpUntil([&] { return !scanView->IsStepping(); }, 30000));
     }
