@@ -193,11 +193,11 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
 MonitorRestart MonitorGroupRestart(const MonitorGroup& group)
 {
     constexpr double kSecond = 1.0 / 86400.0;
-    if (!group.seen || group.lastUpdate < group.seenMark - kSecond)
+    if ((!group.seen && !group.ledger) || group.lastUpdate < group.seenMark - kSecond)
         return {.lastUpdate = group.lastUpdate};
     if (group.lastUpdate <= group.seenMark + kSecond)
-        return {.lastUpdate = group.seenMark, .seen = group.seen};
-    return {.lastUpdate = group.lastUpdate, .seen = group.seen};
+        return {.lastUpdate = group.seenMark, .seen = group.seen, .ledger = group.ledger};
+    return {.lastUpdate = group.lastUpdate, .seen = group.seen, .ledger = group.ledger};
 }
 
 namespace {
@@ -212,9 +212,18 @@ QString EntryName(const MonitorFind& file)
 MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked)
 {
-    MonitorRestart next{.lastUpdate = worker.lastUpdate, .seen = MonitorSeen()};
+    MonitorRestart next{.lastUpdate = worker.lastUpdate};
     for (const MonitorFind& f : unasked)
         next.lastUpdate = std::min(next.lastUpdate, f.date);
+    if (worker.ledger) {
+        // The worker's ledger took every file it counted and the stored entries
+        // still there: the point names it and leaves out the unasked.
+        next.ledger = MonitorLedgerRef{.name = worker.ledger->name, .length = worker.ledger->length};
+        for (const MonitorFind& f : unasked)
+            next.ledger->unasked.insert(EntryName(f), f.date);
+        return next;
+    }
+    next.seen.emplace();
     MonitorSeen& seen = *next.seen;
     // Only a file still there at the time it was counted needs its entry: one
     // gone or rewritten since is no longer what the entry names.

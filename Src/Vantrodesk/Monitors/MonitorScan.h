@@ -34,10 +34,23 @@ inline constexpr double kMonitorBackSpan = 1.0;
 // as a clock set wrong and then corrected does; file times stay the system's.
 void MonitorSetClockShift(qint64 seconds);
 
+// Where a stored point keeps its entries beside the store (MonitorLedger.h).
+struct MonitorLedgerRef {
+    QString name{};        // the ledger's file name in the store's ledger folder
+    qint64 length = 0;     // the bytes of it that hold the point's entries
+    MonitorSeen unasked{}; // entries the point leaves out: files still to be offered, at their times
+    bool operator==(const MonitorLedgerRef&) const = default;
+};
+
 // One monitor job: what to look for in which folder, and the last update the
 // scan compares against (the worker advances its own copy). With seen (a start
 // from a stored restart point), the first scan takes a file at exactly
 // lastUpdate unless it is there; without it every such file counts as seen.
+// With ledgerFolder, the worker keeps its entries in a ledger there
+// (MonitorLedger.h): it starts from the one `ledger` names (seen is then
+// read from it, on the worker's thread), or from a new one holding seen, and
+// reports the ledger's point after each pass that found files; ledgerReadOnly
+// reads it and writes nothing (the store is another process's to write).
 struct MonitorJob {
     QString wildcard{};
     QString parsingStyle{};
@@ -46,6 +59,9 @@ struct MonitorJob {
     QString marketPath{};
     double lastUpdate = 0;
     std::optional<MonitorSeen> seen{};
+    QString ledgerFolder{};
+    std::optional<MonitorLedgerRef> ledger{};
+    bool ledgerReadOnly = false;
 };
 
 // A qualifying file: full path, last-write time (local DATE), size in bytes.
@@ -142,10 +158,12 @@ QString MonitorDownloadDir(const QString& dir, const QString& user);
 
 // Where a restarted job's scans take up: its last update, and the entries that
 // are not to be offered again (none: every file at exactly the last update
-// counts as offered, the rule for a date stored alone).
+// counts as offered, the rule for a date stored alone): held here, or, with
+// ledger, kept in the ledger it names beside the store.
 struct MonitorRestart {
     double lastUpdate = 0;
     std::optional<MonitorSeen> seen{};
+    std::optional<MonitorLedgerRef> ledger{};
 };
 
 // A monitor's settings group as stored; monitor4Updates is empty when the group
@@ -158,6 +176,7 @@ struct MonitorGroup {
     QString downloadDir{};
     double lastUpdate = 0;
     std::optional<MonitorSeen> seen{};
+    std::optional<MonitorLedgerRef> ledger{};   // the entries kept beside the store instead of seen
     double seenMark = 0;
 };
 // Whether a group's "Monitor4Updates" switches its monitor on: a personal
@@ -186,7 +205,10 @@ MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
 // worker's, lowered to the oldest unasked file; the entries are those of the
 // worker, of `stored` and the asked files whose files are still present at the
 // same time, whatever their dates, less the unasked: an entry of a file gone
-// or rewritten since is dropped, however far ahead it is dated.
+// or rewritten since is dropped, however far ahead it is dated. A worker's
+// point with a ledger (its entries kept beside the store, the asked files and
+// the stored entries still there among them) gives a point naming that ledger,
+// leaving out the unasked: the same entries, at a cost of the unasked alone.
 MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked);
 

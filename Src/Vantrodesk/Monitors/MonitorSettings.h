@@ -17,6 +17,13 @@
 // as files not later than it, which they never offer either. A file missing
 // from entries an older version stored is asked about again once the clock
 // went back below the last update, rather than lost.
+// The panes keep the entries out of the tree: "SeenFiles" then carries, beside
+// its value, the attributes "Ledger" (the ledger's file name in the store's
+// ledger folder, MonitorLedger.h) and "Length" (the bytes of it that hold the
+// entries), and its children "Unasked" (value and "DATE" as "File"'s) are the
+// entries the point leaves out, files still to be offered. A group that still
+// carries "File" children (written by an older version) is read as before;
+// MonitorMoveEntries moves them to a ledger when its monitor starts.
 #include "DovraField.h"
 #include "MonitorScan.h"
 
@@ -29,3 +36,9 @@ bool MonitorGroupSwitchedOn(const DovraField& group, MonitorStore store);
 // "SeenFiles" (without: the item goes). True when anything stored changed;
 // nothing for a void group.
 bool MonitorWriteRestart(const DovraField& group, const MonitorRestart& restart);
+
+// The entries a job read from its group's "File" children (an older version's)
+// go to a new ledger in job.ledgerFolder, and the group names it instead: the
+// job then starts from it. True when the group changed; nothing when the job
+// has no such entries or the ledger cannot be written (they stay in the group).
+bool MonitorMoveEntries(const DovraField& group, MonitorJob& job);

@@ -1,4 +1,5 @@
 #include "MonitorWorker.h"
+#include "MonitorLedger.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 #include <QElapsedTimer>
@@ -121,6 +122,54 @@ bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, Present& present, const 
     return true;
 }
 
+// Per job: the ledger its entries are kept in (closed: none).
+using Ledgers = std::vector<MonitorLedgerWriter>;
+
+// Where each job starts: the entries its ledger holds, less those its stored
+// point leaves out, read here on the worker's thread; and the ledger it goes
+// on in (a new one holding its entries when it names none that reads whole).
+Seen StartEntries(const std::vector<MonitorJob>& jobs, Ledgers& ledgers)
+{
+    Seen seen;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const MonitorJob& job = jobs[i];
+        std::optional<MonitorSeen> held;
+        seen.push_back(job.seen);
+        if (job.ledgerFolder.isEmpty())
+            continue;
+        if (job.ledger) {
+            held = MonitorLedgerRead(job.ledgerFolder, *job.ledger);
+            seen.back() = held ? std::optional(MonitorLedgerLeaveOut(*held, job.ledger->unasked)) : std::nullopt;
+        }
+        if (!job.ledgerReadOnly)
+            ledgers[i].Open(job.ledgerFolder, job.ledger, held, seen.back().value_or(MonitorSeen()));
+    }
+    return seen;
+}
+
+// After a pass that found a job's files, its ledger takes every file the job
+// counted (the files found among them) and the entries it started the pass
+// with that are still there, as a pane's stored point would: the report names
+// the ledger's point. Not the ledger's own entries: those a stored point left
+// out (files still to be offered) stay out until counted.
+void KeepEntries(const std::vector<MonitorJob>& jobs, const Seen& before, const Seen& seen, const Present& present,
+                 Ledgers& ledgers, MonitorReport& report)
+{
+    report.ledgers.resize(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::vector<MonitorFind> found;
+        for (const MonitorReport::Item& item : report.items)
+            if (item.job == int(i))
+                found.push_back(item.file);
+        if (found.empty() || !ledgers[i].IsOpen())
+            continue;
+        const MonitorRestart kept = MonitorRestartAfter({.seen = before[i]},
+                                                        {.lastUpdate = jobs[i].lastUpdate, .seen = seen[i].value_or(MonitorSeen())},
+                                                        present[i], found, {});
+        report.ledgers[i] = ledgers[i].Write(*kept.seen);
+    }
+}
+
 MonitorReport Failure(const QString& error)
 {
     MonitorReport r;
@@ -133,9 +182,8 @@ MonitorReport Failure(const QString& error)
 void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report)
 {
     std::vector<MonitorJob>& jobs = setup.jobs;
-    Seen seen;
-    for (const MonitorJob& job : jobs)
-        seen.push_back(job.seen);
+    Ledgers ledgers(jobs.size());
+    Seen seen = StartEntries(jobs, ledgers);
     Present present(jobs.size());
     auto finish = [&](MonitorReport&& r) {
         for (size_t i = 0; i < jobs.size(); ++i) {
@@ -143,6 +191,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             r.seen.push_back(seen[i].value_or(MonitorSeen()));
             r.present.push_back(present[i]);
         }
+        r.ledgers.resize(jobs.size());
         report(std::move(r));
     };
     Watches w;
@@ -182,7 +231,10 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
         }
         MonitorReport pass;
         pass.passBegan = began;
+        const Seen started = seen;
         const bool ok = ScanAll(jobs, seen, present, setup, before, pass, &unsettled);
+        if (ok)
+            KeepEntries(jobs, started, seen, present, ledgers, pass);
         finish(std::move(pass));
         if (!ok)
             return;
@@ -211,7 +263,8 @@ MonitorRestart MonitorReport_Restart(const MonitorReport& report, int job)
 {
     const size_t i = size_t(job);
     return {.lastUpdate = i < report.lastUpdates.size() ? report.lastUpdates[i] : 0.0,
-            .seen = i < report.seen.size() ? report.seen[i] : MonitorSeen()};
+            .seen = i < report.seen.size() ? report.seen[i] : MonitorSeen(),
+            .ledger = i < report.ledgers.size() ? report.ledgers[i] : std::nullopt};
 }
 
 void MonitorUnasked::Clear()

@@ -23,7 +23,11 @@
 // update (by any amount) a download since is offered and nothing counted before. A job started with those
 // entries (a restart from what a pane stored, MonitorJob::seen) goes on as if
 // it had never stopped: a file left out before the stop is offered when it
-// settles, and no file offered before is offered again.
+// settles, and no file offered before is offered again. A job with a ledger
+// folder reads its stored entries from its ledger at start and, after each
+// pass that found its files, appends what changed there (MonitorLedger.h),
+// both on the worker's thread: the report names the ledger instead of the
+// user-interface thread writing the entries into the store.
 #include "MonitorScan.h"
 #include <QStringList>
 #include <functional>
@@ -50,6 +54,9 @@ struct MonitorReport {
     std::vector<double> lastUpdates{};
     std::vector<MonitorSeen> seen{};   // per job, beside lastUpdates
     std::vector<MonitorSeen> present{};   // per job: what its scan found that the monitor would take
+    // Per job with a ledger (MonitorJob::ledgerFolder): the ledger holding every
+    // file it counted, after a pass that found its files; none otherwise.
+    std::vector<std::optional<MonitorLedgerRef>> ledgers{};
     QString error{};   // non-empty: the worker has ended
     QStringList advice{};   // the error's advice lines, in order
     // When the pass's pause began and it noted the folders' entries

@@ -177,9 +177,10 @@ void CZAZezozView::Monitor(int slot, bool start)
             return;
         ForgetUnasked(slot);
         const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
-        Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
-                          {.jobs = {job}, .rule = k.rule,
-                           .scanAdvice = QString::fromLatin1(kMonitorTexts[size_t(slot)].scanAdvice)});
+        StartMonitor(slot, QString::fromLatin1(k.pumpName),
+                     {.jobs = {job}, .rule = k.rule,
+                      .scanAdvice = QString::fromLatin1(kMonitorTexts[size_t(slot)].scanAdvice)},
+                     [&](int) { return PStore_MonitorGroup(m_pVantroMgr->GetRoot(), slot); });
         return;
     }
     Monitors()->Stop(slot);

@@ -273,5 +273,6 @@ bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job)
     MonitorRestart start = MonitorGroupRestart(settings);
     job.lastUpdate = start.lastUpdate;
     job.seen = std::move(start.seen);
+    job.ledger = std::move(start.ledger);
     return !job.wildcard.isEmpty() && !job.folder.isEmpty();
 }

@@ -4,6 +4,7 @@
 #include "CVantroTreeCtrl.h"
 #include "DStoreRequests.h"
 #include "DovrauiClipboard.h"
+#include "MonitorLedger.h"
 #include "MonitorSettings.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
@@ -204,6 +205,21 @@ void WSDataStorePane::EnableMonitors()
     m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
         OnMonitorReport(slot, report);
     });
+}
+
+bool WSDataStorePane::StartMonitor(int slot, const QString& pumpName, MonitorWorkerSetup setup,
+                                   const std::function<DovraField(int job)>& group)
+{
+    if (VantroMgr* mgr = StoreMgr()) {
+        for (size_t i = 0; i < setup.jobs.size(); ++i) {
+            MonitorJob& job = setup.jobs[i];
+            job.ledgerFolder = MonitorLedgerFolder(mgr->GetFilename());
+            job.ledgerReadOnly = !mgr->ReadOnlyReason().isEmpty();
+            if (MonitorMoveEntries(group(int(i)), job))
+                mgr->SetModified();
+        }
+    }
+    return m_monitors && m_monitors->Start(slot, pumpName, setup);
 }
 
 void WSDataStorePane::Monitor(int slot, bool start)

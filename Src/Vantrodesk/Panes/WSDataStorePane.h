@@ -126,6 +126,11 @@ protected:
 
     // Gives the pane its monitor runner; reports go to OnMonitorReport.
     void EnableMonitors();
+    // Starts the slot's worker (MonitorRunner::Start) with its jobs' entries
+    // kept in ledgers beside the store, read only where another process writes
+    // it; entries an older version kept in a job's group (`group`) move there.
+    bool StartMonitor(int slot, const QString& pumpName, MonitorWorkerSetup setup,
+                      const std::function<DovraField(int job)>& group);
     // The workers go before the store they report on: a kind calls this first in its destructor.
     void StopMonitorRunner() { m_monitors.reset(); }
     // Handles a report under `module`'s error capture; a failure is reported

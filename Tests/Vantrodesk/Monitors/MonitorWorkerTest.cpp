@@ -1,5 +1,7 @@
 // Live monitor workers on real pumps, watching temporary folders with inotify.
 #include "MonitorWorker.h"
+#include "MonitorLedger.h"
+#include "MonitorSettings.h"
 #include "FolderSpy.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
@@ -663,3 +665,168 @@ TEST(MonitorReportError, TheEventCarriesTheErrorAndItsAdviceLines)
 }
 
 }   // namespace
+
+// ---- the entries kept in a ledger beside the store
+
+// A file's last-write time `seconds` from now.
+void DateFrom(const QString& path, qint64 seconds)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec at[2] = {{now.tv_sec + seconds, now.tv_nsec}, {now.tv_sec + seconds, now.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), at, 0), 0);
+}
+
+// A download written while the clock runs ahead (dated three hours ahead,
+// past the last update a file dated two hours ahead left), moved in whole.
+void LandAhead(const QString& aside, const QString& folder, const char* name)
+{
+    WriteFile(aside + '/' + name, "x\n");
+    DateFrom(aside + '/' + name, 3 * 3600);
+    ASSERT_TRUE(QFile::rename(aside + '/' + name, folder + '/' + name));
+}
+
+// The monitors' clock set ahead; set right again when it goes.
+struct ClockAhead {
+    explicit ClockAhead(qint64 seconds) { MonitorSetClockShift(seconds); }
+    ~ClockAhead() { MonitorSetClockShift(0); }
+};
+
+// Stores the point a pane stores as it asks about the report's file at
+// `index` (the last: every file asked about; an earlier one: those after it
+// are still to be offered).
+void StorePoint(const DovraField& group, const MonitorReport& report, std::optional<size_t> index = std::nullopt)
+{
+    MonitorUnasked unasked;
+    const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+    MonitorWriteRestart(group, unasked.Asking(stored, report, index.value_or(report.items.size() - 1)));
+}
+
+struct LedgerRestartCase {
+    const char* title;
+    bool unsaved = false;     // a download offered after the point stored, its own point never stored
+    bool putBack = false;     // a counted file taken away (a later point without it), put back at its time
+    bool olderGroup = false;  // the point's entries in the group, as an older version stored them
+    bool heldUnasked = false; // the point leaves a file to offer, held open at the next start
+};
+
+// A folder of 3,000 downloads counted while the clock ran a day ahead (one
+// dated two hours ahead, so the last update is), the point stored beside the
+// store as a pane stores it, the worker stopped; the clock set right, two
+// downloads land, the worker started from the stored point: it offers the two
+// and nothing counted before, whatever the ledger holds after the point, and a
+// file whose entry went with it; an older group's entries move to a ledger,
+// none lost.
+TEST_F(LiveMonitors, AStartFromTheStoredPointAfterTheClockWentBackOffersOnlyWhatItLacks)
+{
+    constexpr int kCounted = 3000;
+    const LedgerRestartCase cases[] = {
+        {.title = "as stored"},
+        {.title = "records after the point that no stored point took", .unsaved = true},
+        {.title = "a counted file taken away and put back", .putBack = true},
+        {.title = "an older version's group", .olderGroup = true},
+        {.title = "a file left to offer, held open through a start", .heldUnasked = true},
+    };
+    for (const LedgerRestartCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir downloads, store, aside;
+        ASSERT_TRUE(downloads.isValid() && store.isValid() && aside.isValid());
+        const QString ledgers = store.path() + "/Mine.Vdeskpds.seen";
+        for (int i = 0; i < kCounted; ++i) {
+            const QString path = downloads.path() + QStringLiteral("/old%1.txt").arg(i, 4, 10, QChar('0'));
+            WriteFile(path, "x\n");
+            DateFrom(path, -2 * 86400 + i);
+        }
+        WriteFile(downloads.path() + "/ahead.txt", "x\n");
+        DateFrom(downloads.path() + "/ahead.txt", 2 * 3600);
+        MonitorWorkerSetup setup{.jobs = {{.wildcard = "*.txt", .folder = downloads.path(), .ledgerFolder = ledgers}},
+                                 .pauseMs = 100};
+        DovraField group(QStringLiteral("BulkOHLCvEoD"));
+        QStringList want = {"new1.txt", "new2.txt"};
+        QString left;   // the file the point leaves to offer (heldUnasked)
+        {
+            ClockAhead clock(86400);
+            LiveMonitor first(setup);
+            ASSERT_TRUE(first.WaitForReports(1, 30000));
+            const std::vector<MonitorReport> reports = first.Reports();
+            const MonitorReport& counted = reports[0];
+            ASSERT_EQ(counted.items.size(), size_t(kCounted + 1));
+            StorePoint(group, counted, c.heldUnasked ? counted.items.size() - 2 : counted.items.size() - 1);
+            if (c.heldUnasked)
+                left = counted.items.back().file.path;
+            if (c.putBack) {
+                ASSERT_TRUE(QFile::rename(downloads.path() + "/old0017.txt", aside.path() + "/old0017.txt"));
+                LandAhead(aside.path(), downloads.path(), "mid.txt");
+                ASSERT_TRUE(first.WaitForReports(2));
+                StorePoint(group, first.Reports()[1]);
+                want << "old0017.txt";
+            }
+            if (c.unsaved) {
+                LandAhead(aside.path(), downloads.path(), "unsaved.txt");
+                ASSERT_TRUE(first.WaitForReports(2));
+                want << "unsaved.txt";
+            }
+            first.Stop();
+        }
+        const DovraField seen = group.SelectItem(QStringLiteral("SeenFiles"));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen.GetCount(), c.heldUnasked ? 1 : 0) << "no entry in the group, only the file still to offer";
+        const MonitorGroup stored = MonitorReadGroup(group, QString());
+        ASSERT_TRUE(stored.ledger.has_value());
+        const std::optional<MonitorSeen> entries = MonitorLedgerEntries(ledgers, *stored.ledger);
+        ASSERT_TRUE(entries.has_value());
+        // Every file counted: the old ones, the one ahead, and with putBack the one
+        // that landed while another was away (which went).
+        EXPECT_EQ(entries->size(), kCounted + 1 - (c.heldUnasked ? 1 : 0));
+        if (c.olderGroup)
+            ASSERT_TRUE(MonitorWriteRestart(group, {.lastUpdate = stored.seenMark, .seen = entries}));
+        if (c.putBack)
+            ASSERT_TRUE(QFile::rename(aside.path() + "/old0017.txt", downloads.path() + "/old0017.txt"));
+
+        WriteFile(downloads.path() + "/new1.txt", "x\n");
+        WriteFile(downloads.path() + "/new2.txt", "x\n");
+        const int holder = c.heldUnasked ? OpenFile(left, O_RDWR) : -1;
+        auto startFromGroup = [&] {
+            const MonitorRestart start = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+            setup.jobs[0].lastUpdate = start.lastUpdate;
+            setup.jobs[0].seen = start.seen;
+            setup.jobs[0].ledger = start.ledger;
+        };
+        startFromGroup();
+        LiveMonitor again(setup);
+        ASSERT_TRUE(again.WaitForReports(1, 30000));
+        ASSERT_TRUE(again.PassOnce(downloads.path()));
+        again.Stop();
+        QStringList offered;
+        for (const MonitorReport& r : again.Reports())
+            for (const MonitorReport::Item& i : r.items)
+                offered << QFileInfo(i.file.path).fileName();
+        offered.sort();
+        want.sort();
+        EXPECT_EQ(offered.join(' ').toStdString(), want.join(' ').toStdString());
+
+        // The point after it names a ledger holding every file counted.
+        StorePoint(group, again.Reports()[0]);
+        const MonitorGroup after = MonitorReadGroup(group, QString());
+        EXPECT_FALSE(after.seen.has_value()) << "the older group's entries left the group";
+        ASSERT_TRUE(after.ledger.has_value());
+        const std::optional<MonitorSeen> kept = MonitorLedgerEntries(ledgers, *after.ledger);
+        ASSERT_TRUE(kept.has_value());
+        for (int i = 0; i < kCounted; ++i) {
+            const QString name = QStringLiteral("old%1.txt").arg(i, 4, 10, QChar('0'));
+            EXPECT_EQ(kept->contains(name), name != QFileInfo(left).fileName()) << i;
+        }
+        EXPECT_TRUE(kept->contains("new1.txt") && kept->contains("new2.txt"));
+        if (c.heldUnasked) {
+            // Let go after that point: the next start offers it, and only it.
+            EXPECT_FALSE(kept->contains(QFileInfo(left).fileName()));
+            CloseFile(holder);
+            startFromGroup();
+            LiveMonitor last(setup);
+            ASSERT_TRUE(last.WaitForReports(1, 30000));
+            ASSERT_TRUE(last.PassOnce(downloads.path()));
+            last.Stop();
+            EXPECT_EQ(Paths(last.Reports()), std::vector<std::string>({left.toStdString()}));
+        }
+    }
+}

@@ -13,11 +13,15 @@
 //    the program running or closed across, offers every download since and
 //    nothing offered before;
 //  - the settings dialog shows the monitor as it runs;
-//  - the entries kept beside the last update are of files still there.
+//  - the entries kept beside the last update are of files still there;
+//  - a store an older version saved with its entries in the tree keeps them,
+//    moved out of the tree into their ledger when the monitor starts.
 #include "CWSExplorerView.h"
 #include "CZAZezozView.h"
 #include "CVantroTreeCtrl.h"
+#include "MonitorLedger.h"
 #include "MonitorScan.h"
+#include "MonitorSettings.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "VantrodeskCodes.h"
@@ -123,13 +127,24 @@ protected:
             return DovraField();
         return node.r_Attr().SelectItem(QStringLiteral("Config")).SelectItem(QStringLiteral("BulkOHLCvEoD"));
     }
-    // The names of the group's "SeenFiles" entries, sorted, one line each.
+    // The folder of the ledgers beside the pane's store.
+    QString LedgerFolder() const
+    {
+        auto* pane = qobject_cast<WSDataStorePane*>(Pane());
+        return pane && pane->StoreMgr() ? MonitorLedgerFolder(pane->StoreMgr()->GetFilename()) : QString();
+    }
+    // The entries the group's point keeps (in its ledger, or in the group as an
+    // older version kept them); none without a point.
+    std::optional<MonitorSeen> StoredSeen() const
+    {
+        const MonitorGroup g = MonitorReadGroup(WatchGroup(), QString());
+        return g.ledger ? MonitorLedgerEntries(LedgerFolder(), *g.ledger) : g.seen;
+    }
+    // The names of the stored entries, sorted, one line each.
     std::string StoredEntries() const
     {
-        QStringList names;
-        if (const DovraField seen = WatchGroup().SelectItem(QStringLiteral("SeenFiles")))
-            for (int i = 0; i < seen.GetCount(); ++i)
-                names << seen.Child(i).r_data().c_wstr();
+        const std::optional<MonitorSeen> seen = StoredSeen();
+        QStringList names = seen ? seen->keys() : QStringList();
         names.sort();
         return Lines(names);
     }
@@ -894,6 +909,56 @@ TEST_P(MonitorHeldEntries, OnlyFilesStillThereKeepTheirEntries)
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(Exit());
 }
+
+// ---- entries an older version kept in the store's tree
+
+class MonitorOlderEntries : public MonitorDesk, public ::testing::WithParamInterface<Side>
+{
+};
+
+// Two downloads offered (answered No), the second while the clock ran a year
+// ahead; their point stored as an older version stored it, the entries in
+// the watch's group; the program closed, the clock set right, the program
+// started: the entries have left the group for their ledger with the
+// monitor's start, none lost: the first download, dated below the clock,
+// which only its entry tells from one since, is not asked about again; a
+// download since is.
+TEST_P(MonitorOlderEntries, TheyLeaveTheTreeAndNoneIsLost)
+{
+    const QString ws = StartDesk(GetParam());
+    const QString watch = SetWatch();
+    MonitorClock clock;
+    QStringList offered;
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD0.txt", offered));
+    clock.Set(365 * 86400);
+    prompt.AnswerMessage(IDNO);
+    const QString ahead = MoveInAYearAhead(watch, Path("unpacked"), Ahead::MatchingFile);
+    offered << watch + u'/' + ahead;
+    ASSERT_EQ(OfferedInOrder(2), Lines(offered));
+    const std::optional<MonitorSeen> entries = StoredSeen();
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(StoredEntries(), Lines({"EOD0.txt", ahead}));
+    const double mark = MonitorReadGroup(WatchGroup(), QString()).seenMark;
+    MonitorWriteRestart(WatchGroup(), {.lastUpdate = mark, .seen = entries});
+    ASSERT_EQ(WatchGroup().SelectItem(QStringLiteral("SeenFiles")).GetCount(), 2) << "the older version's form";
+    MarkStoreChanged();
+
+    RestartBy(Restart::Program, ws, [&] { clock.Set(0); });
+    PassOnce(watch);
+    EXPECT_EQ(Lines(Offered()), Lines(offered)) << "nothing offered before is asked again";
+    const DovraField seen = WatchGroup().SelectItem(QStringLiteral("SeenFiles"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen.GetCount(), 0) << "no entry left in the store's tree once the monitor started";
+    EXPECT_EQ(StoredEntries(), Lines({"EOD0.txt", ahead}));
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD1.txt", offered));
+    EXPECT_EQ(StoredEntries(), Lines({"EOD0.txt", "EOD1.txt", ahead}));
+    OffersNothingMoreAndEnds(watch, offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorOlderEntries, ::testing::Values(Side::ProductStore, Side::PersonalStore),
+                         [](const ::testing::TestParamInfo<Side>& info) {
+                             return std::string(info.param == Side::ProductStore ? "ProductStore" : "PersonalStore");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorHeldEntries, ::testing::Values(Side::ProductStore, Side::PersonalStore),
                          [](const ::testing::TestParamInfo<Side>& info) {

@@ -38,7 +38,8 @@ std::vector<MonitorJob> ZQStore_MonitorJobs(const DovraField& root, int slot, co
                         .marketName = item.GetName(),
                         .marketPath = Dovra_GetPath(item),
                         .lastUpdate = start.lastUpdate,
-                        .seen = std::move(start.seen)});
+                        .seen = std::move(start.seen),
+                        .ledger = std::move(start.ledger)});
     }
     return jobs;
 }

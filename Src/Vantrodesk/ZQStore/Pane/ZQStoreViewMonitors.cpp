@@ -26,9 +26,10 @@ void ZQStoreView::Monitor(int slot, bool start)
     if (m_jobs[size_t(slot)].empty())
         return;
     const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
-    Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
-                      {.jobs = m_jobs[size_t(slot)], .rule = MonitorRule::Plain,
-                       .scanAdvice = QString::fromLatin1(k.scanAdvice)});
+    const std::vector<MonitorJob>& jobs = m_jobs[size_t(slot)];
+    StartMonitor(slot, QString::fromLatin1(k.pumpName),
+                 {.jobs = jobs, .rule = MonitorRule::Plain, .scanAdvice = QString::fromLatin1(k.scanAdvice)},
+                 [&](int job) { return ZQStore_MonitorGroup(m_store.Root().SelectObject(jobs[size_t(job)].marketPath), slot); });
 }
 
 void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
