@@ -82,9 +82,8 @@ public:
         if (watched != m_window || e->type() != QEvent::Close || !Vantro_ModalLoopUnder(m_window))
             return false;
         // The dialogs and popups of the window are left by their own close first.
-        Vantro_EndModalLoopsUnder(m_window);
         e->ignore();
-        Vantro_AfterModalLoops(m_window, QStringLiteral("close"), [w = QPointer<QWidget>(m_window)] {
+        Vantro_AfterEndingModalLoops(m_window, QStringLiteral("close"), [w = QPointer<QWidget>(m_window)] {
             if (w)
                 w->close();
         });
@@ -161,8 +160,32 @@ void Vantro_AfterModalLoops(QObject* window, const QString& key, std::function<v
     waiting.append({window, !window, key, std::move(then)});
 }
 
+bool Vantro_AfterEndingModalLoops(QObject* window, const QString& key, std::function<void()> then)
+{
+    if (Vantro_ModalLoopUnder(window) && !Vantro_EndModalLoopsUnder(window))
+        return false;
+    Vantro_AfterModalLoops(window, key, std::move(then));
+    return true;
+}
+
 void Vantro_HoldCloseWhileModal(QWidget* window)
 {
     if (window)
         window->installEventFilter(new CloseHold(window));
+}
+
+void Vantro_CloseAfterModalLoops(QWidget* window)
+{
+    if (!window)
+        return;
+    if (!Vantro_ModalLoopUnder(window)) {
+        window->close();
+        return;
+    }
+    Vantro_EndModalLoopsUnder(window);
+    // Again once they have ended: a loop begun meanwhile is waited for too.
+    Vantro_AfterModalLoops(window, QStringLiteral("close"), [w = QPointer<QWidget>(window)] {
+        if (w)
+            Vantro_CloseAfterModalLoops(w);
+    });
 }

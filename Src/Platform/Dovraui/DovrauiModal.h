@@ -14,7 +14,10 @@
 // that runs a loop of its own registers it with VantroModalLoop. A document window
 // given to Vantro_HoldCloseWhileModal never closes under a loop of its own: its close
 // first closes the loops' windows (a dialog asks about what it holds, as its close box
-// does) and is then done once the loops have ended.
+// does) and is then done once the loops have ended. A loop's window that stays (its
+// question answered Cancel) keeps what was being closed, whoever asked for the close
+// (Vantro_AfterEndingModalLoops); only a window whose contents are gone closes once
+// the loops have ended whatever they answered (Vantro_CloseAfterModalLoops).
 //
 // Ownership: nothing is owned; the windows are followed by QPointer, and what waits
 // for a destroyed window is dropped. Threads: user-interface thread only. "No value":
@@ -52,6 +55,15 @@ bool Vantro_EndModalLoopsUnder(const QObject* window);
 // runs, else queued after the last of them has ended. A later call with the same
 // window and key replaces the waiting one; it is dropped when `window` goes first.
 void Vantro_AfterModalLoops(QObject* window, const QString& key, std::function<void()> then);
+// Leaves the loops under `window` (null: all) through their own close and runs `then`
+// once they have ended, at once when none runs. When one of their windows stays (a
+// dialog whose question was answered Cancel), `then` is dropped: what was being closed
+// stays. True when `then` ran or waits.
+bool Vantro_AfterEndingModalLoops(QObject* window, const QString& key, std::function<void()> then);
 // Makes `window` (a document window's frame) wait for the loops under it before it
-// closes, whoever asks it to close.
+// closes, whoever asks it to close; a loop's window that stays keeps it open.
 void Vantro_HoldCloseWhileModal(QWidget* window);
+// Closes `window` for good (what it shows is gone): at once when no loop runs under it,
+// else its loops are left through their own close and it closes once they have ended,
+// whatever their windows answered.
+void Vantro_CloseAfterModalLoops(QWidget* window);

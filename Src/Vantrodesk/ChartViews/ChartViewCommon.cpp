@@ -71,7 +71,7 @@ bool ChartViews_OnTrigger(QEvent* e, VantroMgr* workspace, const DovraField& nod
 
 void ChartViews_CloseWindow(QWidget* view)
 {
-    Vantro_CloseViewWindow(view);
+    Vantro_DropViewWindow(view);
 }
 
 QRect ChartViews_ChartRect(ChartCtrl* chart, QWidget* viewport)

@@ -47,7 +47,8 @@ void ChartViews_ResetStackStock(GraphCStack& stack, const ChartStockDetails& det
 // A change notice of the workspace: true when `e` is one (the caller is done
 // with it); the view's window is closed when the notice deletes its node.
 bool ChartViews_OnTrigger(QEvent* e, VantroMgr* workspace, const DovraField& node, QWidget* view);
-// Closes the document window that holds the view (the view itself without one).
+// Closes the document window that holds the view (the view itself without one) for
+// good: what it shows is gone (Vantro_DropViewWindow).
 void ChartViews_CloseWindow(QWidget* view);
 
 // A chart's pane in viewport coordinates (empty without a pane).

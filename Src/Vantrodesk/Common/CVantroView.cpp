@@ -12,25 +12,37 @@ CVantroView* Vantro_ViewOf(QWidget* widget)
     return dynamic_cast<CVantroView*>(widget);
 }
 
+namespace {
+
+// The document window that holds the view, or the view itself without one.
+QWidget* FrameOf(QWidget* view)
+{
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return view;
+}
+
+} // namespace
+
 void Vantro_CloseViewWindow(QWidget* view)
 {
-    QWidget* frame = view;
-    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            frame = sub;
-            break;
-        }
+    QWidget* frame = FrameOf(view);
     // The frame's own hold (Vantro_HoldCloseWhileModal) keeps a framed view; a view
     // without one is kept here alike while a dialog or popup of its own is open.
     if (frame == view && Vantro_ModalLoopUnder(view)) {
-        Vantro_EndModalLoopsUnder(view);
-        Vantro_AfterModalLoops(view, QStringLiteral("close"), [v = QPointer<QWidget>(view)] {
+        Vantro_AfterEndingModalLoops(view, QStringLiteral("close"), [v = QPointer<QWidget>(view)] {
             if (v)
                 v->close();
         });
         return;
     }
     frame->close();
+}
+
+void Vantro_DropViewWindow(QWidget* view)
+{
+    Vantro_CloseAfterModalLoops(FrameOf(view));
 }
 
 QString DocOpenPath(WPARAM wParam, LPARAM lParam)

@@ -63,8 +63,12 @@ CVantroView* Vantro_ViewOf(QWidget* widget);
 
 // Closes the document window that holds the view (the view itself without one). While
 // a dialog or popup of the view is open, that is closed first (a dialog may ask) and the
-// window closes once it has been left: never under the view's own call stack.
+// window closes once it has been left: never under the view's own call stack. A dialog
+// that stays (its question answered Cancel) keeps the window open.
 void Vantro_CloseViewWindow(QWidget* view);
+// The same for a view whose contents are gone (its item removed from its store): the
+// window closes once its dialogs and popups have been left, whatever they answered.
+void Vantro_DropViewWindow(QWidget* view);
 
 // A window kind ("document template"): makes a view from a document path
 // ("%i:%i", or the address for web pages). Raises an error event on failure.

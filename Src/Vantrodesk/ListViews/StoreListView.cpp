@@ -134,7 +134,7 @@ bool CStoreListView::event(QEvent* e)
 void CStoreListView::OnStoreTrigger(quint32 message, Qelpos position)
 {
     if (message == WM_APP_TRIGDELETE && position == m_item.GetQelpos()) {
-        Vantro_CloseViewWindow(this);
+        Vantro_DropViewWindow(this);
         return;
     }
     // The manager is read only while its store is attached.
@@ -143,7 +143,7 @@ void CStoreListView::OnStoreTrigger(quint32 message, Qelpos position)
     // Announced before the removal, delivered after: an item above this one
     // went when this one is no longer in the store.
     if (m_mgr->Qelpos2Object(m_item.GetQelpos()).IsVoid()) {
-        Vantro_CloseViewWindow(this);
+        Vantro_DropViewWindow(this);
         return;
     }
     if (VantroMgr_TriggerConcerns(m_mgr->Qelpos2Object(position), m_item) && !m_refreshQueued) {
@@ -158,7 +158,7 @@ void CStoreListView::OnQueuedRefresh()
     if (!StoreAttached())
         return;
     if (m_mgr->Qelpos2Object(m_item.GetQelpos()).IsVoid()) {
-        Vantro_CloseViewWindow(this);
+        Vantro_DropViewWindow(this);
         return;
     }
     Qelpevent_Guard(RefreshModule(), [&] { RefreshContents(); });

@@ -394,25 +394,41 @@ int CVantrodeskApp::AskSaveChanges(const QString& question)
     return answer;
 }
 
-void CVantrodeskApp::DropWorkspace(bool appEnding)
+bool CVantrodeskApp::DropWorkspace(bool appEnding)
 {
     if (m_pMainWnd) {
-        m_pMainWnd->CloseAllDocuments(appEnding);
+        if (!m_pMainWnd->CloseAllDocuments(appEnding) && !appEnding)
+            return false;
         Vantro_SendMessage(m_pMainWnd, WM_APP_CLOSEWORKSPACE, 0, 0);
     }
     delete m_pWorkspaceMgr;
     m_pWorkspaceMgr = nullptr;
+    return true;
+}
+
+bool CVantrodeskApp::LeaveModalLoopsFirst(int id)
+{
+    if (!Vantro_ModalLoopUnder(nullptr))
+        return false;
+    Vantro_AfterEndingModalLoops(nullptr, QStringLiteral("command %1").arg(id), [frame = QPointer<CMainFrame>(m_pMainWnd), id] {
+        if (frame)
+            frame->PostCommand(id);
+    });
+    return true;
 }
 
 void CVantrodeskApp::OnFileNewWorkspace()
 {
+    if (LeaveModalLoopsFirst(ID_FILE_NEW_WORKSPACE))
+        return;
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnFileNewWorkspace"), [&] {
         if (AskSaveChanges(QStringLiteral("Save existing workspace changes?")) == IDCANCEL)
             return;
         QString path;
         if (!Vantro_FileDialog(WorkspaceRequest(false, QStringLiteral("New Workspace Name")), path, m_pMainWnd))
             return;
-        DropWorkspace();
+        if (!DropWorkspace())
+            return;
         // A file another process writes is not replaced.
         QString why;
         std::unique_ptr<VantroWriteLock> lock = VantroWriteLock::Take(path, VantroWriteLock::Covers::File, why);
@@ -438,15 +454,16 @@ void CVantrodeskApp::OnFileNewWorkspace()
 
 void CVantrodeskApp::OnFileOpenWorkspace()
 {
+    if (LeaveModalLoopsFirst(ID_FILE_OPEN_WORKSPACE))
+        return;
     const QString module = QStringLiteral("CVantrodeskApp::OnFileOpenWorkspace");
     Qelpevent_Guard(module, [&] {
         if (AskSaveChanges(QStringLiteral("Save existing workspace changes?")) == IDCANCEL)
             return;
         QString path;
-        if (Vantro_FileDialog(WorkspaceRequest(true, QStringLiteral("Open Workspace Name")), path, m_pMainWnd)) {
-            DropWorkspace();
+        if (Vantro_FileDialog(WorkspaceRequest(true, QStringLiteral("Open Workspace Name")), path, m_pMainWnd)
+            && DropWorkspace())
             AdoptWorkspace(path, module, kInvalidDesk);
-        }
         if (m_pWorkspaceMgr) {
             CWaitCursor wait;
             DeclareWorkspaceDefaults(m_pWorkspaceMgr, false);
@@ -456,6 +473,8 @@ void CVantrodeskApp::OnFileOpenWorkspace()
 
 void CVantrodeskApp::OnFileCloseWorkspace()
 {
+    if (LeaveModalLoopsFirst(ID_FILE_CLOSE_WORKSPACE))
+        return;
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnFileCloseWorkspace"), [&] {
         if (!m_pWorkspaceMgr)
             return;
@@ -524,6 +543,8 @@ void CVantrodeskApp::OnFileSaveAll()
 
 void CVantrodeskApp::OnMRUFileHandler(int id)
 {
+    if (LeaveModalLoopsFirst(id))
+        return;
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnMRUFileHandler"), [&] {
         const int index = id - ID_FILE_MRU_FIRST;
         if (index < 0 || index >= m_mru.size())
@@ -538,9 +559,8 @@ void CVantrodeskApp::OnMRUFileHandler(int id)
                 RemoveFromRecentFileList(index);
             return;
         }
-        if (AskSaveChanges(QStringLiteral("Save existing workspace changes?")) == IDCANCEL)
+        if (AskSaveChanges(QStringLiteral("Save existing workspace changes?")) == IDCANCEL || !DropWorkspace())
             return;
-        DropWorkspace();
         if (OpenWorkspace(path) != 0)
             RemoveFromRecentFileList(int(m_mru.indexOf(path)));
     });
@@ -582,16 +602,8 @@ bool CVantrodeskApp::SaveAtExit()
 
 bool CVantrodeskApp::OnAppExit()
 {
-    // A dialog or popup still open is left first by its own close (a dialog asks about
-    // what it holds); Exit runs again once it has ended. One that stays keeps the program.
-    if (Vantro_ModalLoopUnder(nullptr)) {
-        if (Vantro_EndModalLoopsUnder(nullptr) && m_pMainWnd)
-            Vantro_AfterModalLoops(nullptr, QStringLiteral("exit"), [frame = QPointer<CMainFrame>(m_pMainWnd)] {
-                if (frame)
-                    frame->PostCommand(ID_APP_EXIT);
-            });
+    if (LeaveModalLoopsFirst(ID_APP_EXIT))
         return false;
-    }
     bool leave = true;
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnAppExit"), [&] {
         int answer = IDNO;

@@ -102,8 +102,14 @@ private:
     // Asks "Save ... changes?" when the workspace is modified; saves on Yes.
     // Returns IDYES, IDNO (or nothing to ask) or IDCANCEL (stop).
     int AskSaveChanges(const QString& question);
-    // Closes every document, sends WM_APP_CLOSEWORKSPACE, deletes the store.
-    void DropWorkspace(bool appEnding = false);
+    // Closes every document, sends WM_APP_CLOSEWORKSPACE, deletes the store. False,
+    // with the workspace kept, when a window stayed (its question answered Cancel);
+    // at the program's end the workspace goes all the same.
+    bool DropWorkspace(bool appEnding = false);
+    // A dialog or popup still open is left first by its own close (a dialog asks about
+    // what it holds) and the command `id` runs again once they have ended; one that
+    // stays keeps what the command would close. True when the command must wait.
+    bool LeaveModalLoopsFirst(int id);
     // Opens `path` as the workspace after the old one was dropped; raises on failure.
     void AdoptWorkspace(const QString& path, const QString& module, const QString& invalidText);
     // Saves the workspace at exit, offering a retry or another file when it fails.

@@ -21,8 +21,6 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTreeWidgetItem>
 #include <QtTest/QTest>
 
@@ -102,28 +100,6 @@ protected:
     static QString StoredPath(CVantroChartView* view)
     {
         return view->Doc().Node().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
-    }
-    // Clicks the File menu's title in the menu bar, then its entry that sends `id`.
-    void ChooseInFileMenu(int id)
-    {
-        QMenuBar* bar = app->MainFrame()->Menus();
-        app->MainFrame()->UpdateCommandUI();
-        QAction* title = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->text().remove(u'&') == QStringLiteral("File"))
-                title = a;
-        ASSERT_NE(title, nullptr) << "no File menu";
-        QMenu* menu = title->menu();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000)) << "the File menu not shown";
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (IdOf(a) == UINT(id))
-                entry = a;
-        ASSERT_NE(entry, nullptr) << id;
-        ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        Settle();
     }
 };
 

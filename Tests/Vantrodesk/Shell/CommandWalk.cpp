@@ -531,6 +531,28 @@ void CommandWalk::ChooseEntry(QMenu* popup, UINT id)
     entry->trigger();
 }
 
+void CommandWalk::ChooseInFileMenu(int id)
+{
+    QMenuBar* bar = app->MainFrame()->Menus();
+    app->MainFrame()->UpdateCommandUI();
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->text().remove(u'&') == QStringLiteral("File"))
+            title = a;
+    ASSERT_NE(title, nullptr) << "no File menu";
+    QMenu* menu = title->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000)) << "the File menu not shown";
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (IdOf(a) == UINT(id))
+            entry = a;
+    ASSERT_NE(entry, nullptr) << id;
+    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    Settle();
+}
+
 void CommandWalk::ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item)
 {
     VantroPromptScope answers(prompt);

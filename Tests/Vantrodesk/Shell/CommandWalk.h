@@ -179,6 +179,8 @@ protected:
     CWSExplorerView* PaneOf(const QString& kind) const;
     // Chooses the popup's entry that sends `id`, as the user does (it must be offered, enabled).
     static void ChooseEntry(QMenu* popup, UINT id);
+    // Clicks the File menu's title in the menu bar, then its entry that sends `id`.
+    void ChooseInFileMenu(int id);
     // Chooses the entry `id` of the chart's popup at `at`, and answers the data-item
     // picker it opens as the user does: the store chosen, the item picked, OK.
     void ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item);

@@ -4,8 +4,10 @@
 // holds an account, a quantity typed in: Post is offered and the trade value worked
 // out at once, and OK asks before it drops the trade not posted; so does every other
 // road out of the dialog but its Cancel button (its close box, the close of the chart,
-// the removal of the chart's data set, the program's close), and a change typed after
-// a Post is offered as a new trade.
+// the removal of the chart's data set, the close of the workspace, the program's
+// close), and a change typed after a Post is offered as a new trade. A Cancel to that
+// question keeps what was being closed: the dialog, and the chart, the workspace or the
+// program it runs under (a removed data set's chart closes once the dialog is left).
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -448,7 +450,9 @@ enum class TradeRoad {
     CloseBox,           // the window's close box, as the window manager sends it (so Alt+F4)
     Escape,             // Escape in the quantity box
     CancelButton,       // the dialog's Cancel
-    ChartClosed,        // the chart's window closed while the dialog is open
+    ChartClosed,        // the chart's window closed while the dialog is open (its close box)
+    ChartsClosed,       // "Close All" of the window tabs' popup
+    WorkspaceClosed,    // "Close Workspace" of the File menu
     DataSetRemoved,     // the chart's data set removed in the product store pane
     ProgramClosed,      // the main window closed
     OkAfterChange,      // Enter posts, the quantity is changed to 400, then OK
@@ -464,6 +468,7 @@ struct TradeRoadCase
     bool chartStays;         // the chart's window is still open at the end
     bool programStays;       // the program is still running at the end
     std::vector<int> posted; // quantities of the trades the book then holds
+    bool workspaceStays = true; // the workspace is still open at the end
 };
 
 void PrintTo(const TradeRoadCase& c, std::ostream* os)
@@ -491,6 +496,18 @@ protected:
                     break;
                 }
             break;
+        case TradeRoad::ChartsClosed: {
+            std::unique_ptr<QMenu> tabs(app->MainFrame()->TabContextMenu());
+            ASSERT_TRUE(tabs);
+            QAction* closeAll = nullptr;
+            for (QAction* a : tabs->actions())
+                if (a->text() == QStringLiteral("Close All"))
+                    closeAll = a;
+            ASSERT_NE(closeAll, nullptr);
+            closeAll->trigger();
+            break;
+        }
+        case TradeRoad::WorkspaceClosed: ChooseInFileMenu(ID_FILE_CLOSE_WORKSPACE); break;
         case TradeRoad::DataSetRemoved: {
             ZQStoreView* pane = ProductStorePane();
             ASSERT_NE(pane, nullptr);
@@ -543,10 +560,10 @@ TEST_P(ModelTradeRoads, EveryRoadOutAsksBeforeDroppingTheTypedTrade)
         asked = MessagesAskedSince(before);
         stays = d.isVisible();
         kept = qty->text() == (afterPost ? QStringLiteral("400") : QStringLiteral("300"));
-        // Left by its Cancel button; a program that leaves asks about the workspace.
+        // Left by its Cancel button; a workspace that closes asks about its changes.
         if (stays)
             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
-        if (!c.programStays && app->IsWorkspaceModified())
+        if ((!c.programStays || !c.workspaceStays) && app->IsWorkspaceModified())
             prompt.AnswerMessage(IDNO);
     });
     entry->trigger();
@@ -561,8 +578,14 @@ TEST_P(ModelTradeRoads, EveryRoadOutAsksBeforeDroppingTheTypedTrade)
     EXPECT_EQ(stays, c.dialogStays) << "the dialog after the road";
     if (stays)
         EXPECT_TRUE(kept) << "the typed quantity is still there";
-    if (c.programStays) {
+    if (!c.workspaceStays) {
+        // The book went with the workspace; the chart with it.
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return app->m_pWorkspaceMgr == nullptr; }, 10000)) << "the workspace closes";
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return window.isNull(); }, 10000)) << "the chart's window closes";
         EXPECT_TRUE(app->MainFrame()->isVisible());
+    } else if (c.programStays) {
+        EXPECT_TRUE(app->MainFrame()->isVisible());
+        EXPECT_NE(app->m_pWorkspaceMgr, nullptr) << "the workspace";
         std::vector<int> quantities;
         if (!c.posted.empty())
             EXPECT_TRUE(VantroTest::PumpUntil([&] { return Trades(book).size() == qsizetype(c.posted.size()); }, 10000));
@@ -591,6 +614,13 @@ INSTANTIATE_TEST_SUITE_P(
         TradeRoadCase{"CancelButtonClosesWithoutAsking", TradeRoad::CancelButton, 0, false, true, true, {}},
         TradeRoadCase{"ChartClosedThenYesPostsAndTheChartCloses", TradeRoad::ChartClosed, IDYES, false, false, true, {300}},
         TradeRoadCase{"ChartClosedThenNoTheChartClosesWithoutPosting", TradeRoad::ChartClosed, IDNO, false, false, true, {}},
+        TradeRoadCase{"ChartClosedThenCancelKeepsTheDialogAndTheChart", TradeRoad::ChartClosed, IDCANCEL, true, true, true, {}},
+        TradeRoadCase{"CloseAllThenYesPostsAndTheChartCloses", TradeRoad::ChartsClosed, IDYES, false, false, true, {300}},
+        TradeRoadCase{"CloseAllThenCancelKeepsTheDialogAndTheChart", TradeRoad::ChartsClosed, IDCANCEL, true, true, true, {}},
+        TradeRoadCase{"WorkspaceClosedThenNoClosesItWithoutPosting", TradeRoad::WorkspaceClosed, IDNO, false, false, true,
+                      {}, false},
+        TradeRoadCase{"WorkspaceClosedThenCancelKeepsTheDialogTheChartAndTheWorkspace", TradeRoad::WorkspaceClosed,
+                      IDCANCEL, true, true, true, {}},
         TradeRoadCase{"DataSetRemovedThenYesPostsAndTheChartCloses", TradeRoad::DataSetRemoved, IDYES, false, false, true, {300}},
         TradeRoadCase{"DataSetRemovedThenCancelKeepsTheDialogThenTheChartCloses", TradeRoad::DataSetRemoved, IDCANCEL,
                       true, false, true, {}},

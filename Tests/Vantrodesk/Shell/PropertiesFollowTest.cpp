@@ -1,6 +1,6 @@
 // The Properties dock shows the page of the active object as it is now, in the running
-// program. A document window's page (the price chart's own, a curve's, a label's, the
-// scan's) goes when another window is made active, and then the window made active shows
+// program. A document window's page (the price chart's own, a curve's, a label's, an
+// axis's, the scan's) goes when another window is made active, and then the window made active shows
 // its own page; it goes when its window closes, whether the user closes it or the store
 // removes the data set it shows. A Workspace Explorer node's page names the node as it
 // is after a rename from the Explorer's popup, and goes when the node is removed.
@@ -24,9 +24,11 @@
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
@@ -38,7 +40,7 @@ namespace PropertiesFollowTest {
 
 // --- Document windows -------------------------------------------------------------------------
 
-enum class Shown { PricePlot, Curve, Label, Scan };
+enum class Shown { PricePlot, Curve, Label, Axis, Scan };
 enum class Away { ScanActivated, PriceActivated, WindowClosed, DataSetRemoved };
 
 struct WindowCase {
@@ -59,6 +61,7 @@ const WindowCase kWindows[] = {
     {.name = "scan_then_price_chart_activated", .shown = Shown::Scan, .away = Away::PriceActivated},
     {.name = "price_chart_then_window_closed", .shown = Shown::PricePlot, .away = Away::WindowClosed},
     {.name = "curve_then_window_closed", .shown = Shown::Curve, .away = Away::WindowClosed},
+    {.name = "axis_then_window_closed", .shown = Shown::Axis, .away = Away::WindowClosed},
     {.name = "price_chart_then_data_set_removed", .shown = Shown::PricePlot, .away = Away::DataSetRemoved},
     {.name = "label_then_data_set_removed", .shown = Shown::Label, .away = Away::DataSetRemoved},
     {.name = "scan_then_window_closed", .shown = Shown::Scan, .away = Away::WindowClosed},
@@ -135,6 +138,23 @@ TEST_P(PropertiesFollowWindows, AWindowsPageGoesWhenTheWindowIsNoLongerActive)
         QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, label->GetObjectRect().ToQRect().center());
         break;
     }
+    case Shown::Axis: {
+        // "Properties..." of the price axis's popup.
+        chart->grab();
+        GraphAxis* axis = form->SelectAxis(QStringLiteral("Price"));
+        ASSERT_NE(axis, nullptr);
+        QMenu* popup = RightClick(chart, axis->GetObjectRect().ToQRect().center());
+        ASSERT_NE(popup, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : Commands(popup))
+            if (a->text() == QStringLiteral("Properties..."))
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        Settle();
+        ASSERT_TRUE(page->IsPropList(axis->GetGUID()));
+        break;
+    }
     case Shown::Scan:
         QTest::mouseClick(scan, Qt::LeftButton, Qt::NoModifier, QPoint(scan->width() / 2, scan->height() / 2));
         break;
@@ -181,9 +201,21 @@ TEST_P(PropertiesFollowWindows, AWindowsPageGoesWhenTheWindowIsNoLongerActive)
     }
     }
     Settle();
-    // Whatever the dock shows now is no object of a window behind or gone.
+    // Whatever the dock shows now is no object of a window behind or gone, and its rows
+    // read and take an edit as they are now.
     if (c.away != Away::ScanActivated && c.away != Away::PriceActivated)
         EXPECT_NE(page->GetComboTag(), caption) << "the dock still shows the page's object";
+    QList<CMFCPropertyGridProperty*> rows = page->GetTopRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (int sub = 0; sub < rows[i]->GetSubItemsCount(); ++sub)
+            rows << rows[i]->GetSubItem(sub);
+        const QString text = rows[i]->GetValueText();
+        if (rows[i]->IsEditable() && rows[i]->GetSubItemsCount() == 0 && !text.isEmpty()) {
+            rows[i]->SetValueText(text);
+            Settle();
+            break;
+        }
+    }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }
