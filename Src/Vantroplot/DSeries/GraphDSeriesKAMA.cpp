@@ -113,7 +113,7 @@ void GraphDSeriesKAMA::DoDraw(QPainter& g)
     GraphDSeries::DoDraw(g);
     // Every item gets its place first, so the read-out finds the one under the cursor.
     const SOverlayPoints pts = points(nullptr, true, true);
-    drawLine(g, pts, ShownColumn(KAMA_KAMA), label->PenKAMA(), [label] (double v) { label->LegendValue() = v; });
+    drawLine(g, pts, ShownColumn(KAMA_KAMA), label->PenKAMA(), [label] (double v) { label->SetLegendValue(0, v); });
 }
 
 QStringList GraphDSeriesKAMA::KAMAReadoutLines(const QPoint& at)

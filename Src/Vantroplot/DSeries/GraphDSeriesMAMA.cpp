@@ -159,10 +159,9 @@ void GraphDSeriesMAMA::DoDraw(QPainter& g)
                       label->PenFAMA(),
                       {MD::FillOf(label->BrushLong()), MD::FillOf(label->BrushShort())},
                       [mama, fama](size_t i) { return fama[i] > mama[i] ? 1 : 0; }};
-    double* legend = label->LegendValues();
-    drawBand(g, pts, band, [legend](double m, double f) {
-        legend[0] = m;
-        legend[1] = f;
+    drawBand(g, pts, band, [label](double m, double f) {
+        label->SetLegendValue(0, m);
+        label->SetLegendValue(1, f);
     });
 }
 

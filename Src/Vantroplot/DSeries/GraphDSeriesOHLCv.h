@@ -40,6 +40,7 @@
 // structures already made are brought up to date for that tail alone.
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/LegendFigures.h"
 #include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
 #include <memory>
 
@@ -76,19 +77,10 @@ struct SOHLCvItem : public GraphDSet
     bool HasPrices() const { return open > -DBL_MAX && high > -DBL_MAX && low > -DBL_MAX && close > -DBL_MAX; }
 };
 
-// The seven doubles posted to the legend window after each paint: a 56-byte blob field
-// "OHLCv" of notice SNK_ChartNotn (wParam: the series, only as an identity; lParam: 0).
-struct SOHLCvLastBar
-{
-    double firstDate = 0.0;   // first drawn date (line style only)
-    double open = 0.0;
-    double close = 0.0;
-    double high = 0.0;
-    double low = 0.0;
-    double volume = 0.0;
-    double date = 0.0;        // date of the last bar drawn
-};
-static_assert(sizeof(SOHLCvLastBar) == 7 * sizeof(double));
+// The last bar drawn, posted to the legend window after each paint: a 56-byte blob field
+// "OHLCv" of notice SNK_ChartNotn (wParam: the series, only as an identity; lParam: 0);
+// no value in every field when the paint drew no bar.
+using SOHLCvLastBar = SLegendBar;
 
 class GraphDSeriesOHLCv : public GraphDSeries
 {

@@ -627,7 +627,7 @@ void GraphDSeriesPFigure::DoDraw(QPainter& g)
         m_lastBox.volume = last->volume;
         m_lastBox.date = lastShownBarDate(last);
         if (Calc_Has(last->close))
-            label->LegendValues() = last->close;
+            label->SetLegendValue(0, last->close);
     }
     if (m_sinkId && VantroSinkIsValid(m_sinkId)) {
         const DovraField record(QStringLiteral("PFigure"),

@@ -28,6 +28,7 @@
 #include "Calc/PointFigure.h"
 #include "DSeries/DSeriesShared.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/LegendFigures.h"
 
 class GraphLabel;
 class GraphLabelPFigure;
@@ -52,18 +53,9 @@ struct PFigurePBVItem
     double downLength;
 };
 
-// The record posted to the legend window after each paint (SNK_ChartNotn, 56 bytes).
-struct SPFigureLastBox
-{
-    double unused = 0.0;
-    double open = 0.0;
-    double close = 0.0;
-    double high = 0.0;
-    double low = 0.0;
-    double volume = 0.0;
-    double date = 0.0;
-};
-static_assert(sizeof(SPFigureLastBox) == 7 * sizeof(double));
+// The record posted to the legend window after each paint (SNK_ChartNotn, 56 bytes): the
+// last box's bar, no value in every field when the paint drew no box.
+using SPFigureLastBox = SLegendBar;
 
 class GraphDSeriesPFigure : public GraphDSeries
 {

@@ -157,7 +157,7 @@ void GraphDSeriesSAR::DoDraw(QPainter& g)
         if (!pts.shown[i] || !Calc_Has(sar[i]))
             continue;
         const int y = m_axisY->Axis2devY(sar[i], 0);
-        label->LegendValue() = sar[i];
+        label->SetLegendValue(0, sar[i]);
         g.drawEllipse(QRect(pts.x[i] - r, y - r, 2 * r, 2 * r));
     }
     g.restore();

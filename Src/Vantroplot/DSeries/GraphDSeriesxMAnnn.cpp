@@ -275,7 +275,7 @@ void GraphDSeriesxMAnnn::DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label)
             g.drawLine(previous, point);
         previous = point;
         havePrevious = true;
-        label->LegendValue() = average;
+        label->SetLegendValue(0, average);
     }
     g.restore();
 }

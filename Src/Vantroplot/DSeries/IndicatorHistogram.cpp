@@ -17,7 +17,7 @@ double IndicatorHistogram_Draw(GraphDSeries& series, QPainter& g, GraphLabelIndi
     GraphAxis* ax = series.GetMapAxisX();
     GraphAxis* ay = series.GetMapAxisY();
     if (!ax || !ay)
-        return 0.0;
+        return kCalcNone;
     const int zero = ay->Axis2devY(0.0, 0);
     QPen pen = GDIp_Pen(GDIp_ColorRef2ARGB(label.Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
     QBrush brush(Qt::SolidPattern);
@@ -27,7 +27,7 @@ double IndicatorHistogram_Draw(GraphDSeries& series, QPainter& g, GraphLabelIndi
     DSeriesYMap rows;
     rows.Bind(ay);
     DSeriesHistogramBars drawn;
-    double last = 0.0;
+    double last = kCalcNone;
     int prevEnd = 0;
     for (const SHistogramBar& bar : bars) {
         const int x = int(std::ceil(ax->Axis2devX_d(bar.date, 0) + 0.05));

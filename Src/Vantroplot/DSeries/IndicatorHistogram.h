@@ -19,7 +19,8 @@ struct SHistogramBar
     double difference;
 };
 
-// Draws the bars on the series' axes; returns the last difference drawn (0 when none).
+// Draws the bars on the series' axes; returns the last difference drawn (no value, kCalcNone,
+// when none).
 double IndicatorHistogram_Draw(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
                                const std::vector<SHistogramBar>& bars);
 
@@ -33,7 +34,7 @@ inline bool IndicatorLine_InView(const GraphDSeries& series, double date, double
 }
 
 // The histogram of the items in view (IndicatorLine_InView) where both `line(item)` and
-// `signal(item)` have a value; returns the last difference drawn (0 when none).
+// `signal(item)` have a value; returns the last difference drawn (kCalcNone when none).
 template <class Items, class Line, class Signal>
 double IndicatorHistogram_DrawDifference(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
                                          const Items& items, double from, double to, Line line, Signal signal)

@@ -117,11 +117,6 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
     return first ? first : rows;
 }
 
-void GraphLabelIndicator::ClearState()
-{
-    m_legend.fill(kCalcNone);
-}
-
 void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
 {
     DoLabelProperties_Page(target, sinkCode, force, m_desc->expanding);
@@ -243,13 +238,9 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
     for (const SLabelLegendPiece& p : m_desc->legend) {
         QString text = QString::fromLatin1(p.text);
         text.replace(QStringLiteral("{EA}"), QString(marker));
-        if (p.value >= 0 && !Calc_Has(LegendValue(p.value)))
-            text.replace(QStringLiteral("{V}"), QStringLiteral("n/a"));
-        else if (p.value >= 0 && p.commas)
-            text.replace(QStringLiteral("{V}"),
-                         CString_FormatwithCommas(CString_Printf("%.0f", LegendValue(p.value))));
-        else if (p.value >= 0)
-            text.replace(QStringLiteral("{V}"), CString_Printf("%.*f", p.decimals, LegendValue(p.value)));
+        if (p.value >= 0)
+            text.replace(QStringLiteral("{V}"), p.commas ? Legend_WholeWithCommas(LegendValue(p.value))
+                                                         : LegendFigure(p.value, p.decimals));
         if (text.contains(QStringLiteral("{Tag}")))
             text.replace(QStringLiteral("{Tag}"), GetOwnerMarkup() ? GetOwnerMarkup()->GetUniqueTag() : QString());
         if (text.contains(QStringLiteral("{Type}")))

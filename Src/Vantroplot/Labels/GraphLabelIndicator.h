@@ -11,11 +11,10 @@
 // when bound (GSF_Checked). Periods are read through Period(), which keeps a stored,
 // pasted or edited value within the key's clamp range and at 1 or more.
 //
-// Legend: LegendValue(i) holds what the owner series drew in its last paint; no value
-// (kCalcNone) when it drew none there, and before the first paint. The pane clears them
-// (ClearState) before the owner paints, so a value never outlives the paint that drew it,
-// and a legend piece shows "n/a" instead of a number for no value. Menu items of id
-// ID_LabelNoAction are disabled.
+// Legend: the label's legend values (GraphLabel::LegendValue) hold what the owner series
+// drew in its last paint; the pane clears them (ClearState) before the owner paints, so a
+// value never outlives the paint that drew it, and a legend piece shows "n/a" instead of
+// a number for no value. Menu items of id ID_LabelNoAction are disabled.
 // Legend texts are the descriptor's constant templates, never stored text.
 //
 // Ownership as every label (the pane holds it); descriptors are static and immutable.
@@ -26,7 +25,6 @@
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 
-#include <array>
 #include <vector>
 
 // Defaults of the label tables: a plain pen of width 1, a solid band brush (hatch 3,
@@ -92,7 +90,6 @@ class GraphLabelIndicator : public GraphLabel
 {
 public:
     static constexpr size_t kMaxSettings = 16;
-    static constexpr size_t kMaxLegendValues = 5;
 
     GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc);
     // A markup's label: no owner series; "{Tag}" in the legend is the markup's name.
@@ -111,7 +108,6 @@ public:
     // the base.
     int UpdateGridProps(const DovraField& edited, unsigned how) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
-    void ClearState() override;
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
     void DoDraw(QPainter& g) override;
@@ -129,12 +125,6 @@ public:
     double DoubleInRange(const char* key);
     LOGPEN Pen(const char* key);
     LOGBRUSHcrx Brush(const char* key);
-    double LegendValue(int i) const { return i >= 0 && size_t(i) < kMaxLegendValues ? m_legend[size_t(i)] : kCalcNone; }
-    void SetLegendValue(int i, double v)
-    {
-        if (i >= 0 && size_t(i) < kMaxLegendValues)
-            m_legend[size_t(i)] = v;
-    }
     // The legend entry's pieces as drawn (texts and colours), for drawing and tests.
     struct Piece
     {
@@ -164,12 +154,4 @@ private:
     COLORREF pieceColour(const char* key);
 
     const SIndicatorLabelDesc* m_desc;
-    std::array<double, kMaxLegendValues> m_legend = noLegend();
-
-    static std::array<double, kMaxLegendValues> noLegend()
-    {
-        std::array<double, kMaxLegendValues> none;
-        none.fill(kCalcNone);
-        return none;
-    }
 };

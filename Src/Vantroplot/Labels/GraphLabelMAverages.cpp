@@ -158,7 +158,7 @@ void GraphLabelxMAnnn::DoDraw(QPainter& g)
         return;
     BeginLegend(g);
     DrawLegendPiece(g, EntryTitle(), LabelTextColour());
-    DrawLegendPiece(g, CString_Printf("%.2f", m_legendValue), Pen().lopnColor);
+    DrawLegendPiece(g, LegendFigure(0, 2), Pen().lopnColor);
     EndLegend();
 }
 
@@ -372,7 +372,7 @@ QMenu* GraphLabelKAMA::DoContextMenu(QWidget* wnd, QPoint&)
 QStringList GraphLabelKAMA::EntryPieces() const
 {
     return {QStringLiteral("KAMA%1 (%2,%3,%4) ").arg(MakeEAsummary()).arg(PeriodsER()).arg(PeriodsFast()).arg(PeriodsSlow()),
-            CString_Printf("%.3f ", m_legendValue)};
+            LegendFigure(0, 3) + u' '};
 }
 
 void GraphLabelKAMA::DoDraw(QPainter& g)
@@ -465,7 +465,7 @@ QMenu* GraphLabelMAMA::DoContextMenu(QWidget* wnd, QPoint&)
 QStringList GraphLabelMAMA::EntryPieces() const
 {
     return {QStringLiteral("MAMA%1 ").arg(MakeEAsummary()) + CString_Printf("(%.2f,%.2f) ", FastLimit(), SlowLimit()),
-            CString_Printf("%.2f,", m_legendValues[0]), CString_Printf("%.2f ", m_legendValues[1])};
+            LegendFigure(0, 2) + u',', LegendFigure(1, 2) + u' '};
 }
 
 void GraphLabelMAMA::DoDraw(QPainter& g)

@@ -10,7 +10,9 @@
 //
 // Periods are never below 1: edits, stored values and pasted values are clamped (a
 // stored 0 would otherwise give an average of nothing). Units of the moving-average
-// label are kept within 0..5. Legend values are 0.0 until the owner draws.
+// label are kept within 0..5. The legend values (GraphLabel::LegendValue: the average,
+// KAMA, or MAMA and FAMA in slots 0 and 1) are what the owner drew last; "n/a" where it
+// drew none.
 // User-interface thread only.
 #include "Labels/GraphLabelTable.h"
 
@@ -26,7 +28,6 @@ public:
     // "PenMAnnn" only, from any moving-average label ("MA(nnn)").
     void PasteGridProps(DovraField& item, int withPeriods) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
-    void ClearState() override { m_legendValue = 0.0; }
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
     void DoDraw(QPainter& g) override;
@@ -37,7 +38,6 @@ public:
     void SetPeriods(unsigned periods) { m_periods = std::max(periods, 1u); }
     int Units() const { return m_units.c_int(); }
     LOGPEN Pen() const { return PenSetting("PenMAnnn"); }
-    double& LegendValue() { return m_legendValue; }
     // 1 SMA, 2 EMA: the owner's calculation type when the label was made.
     int Kind() const { return m_kind; }
     // The colour of a period in the period-to-colour table (black for other periods).
@@ -49,7 +49,6 @@ private:
     DovraData m_units;
     DovraData m_periods;
     DovraData m_pen;
-    double m_legendValue = 0.0;
     int m_kind = 1;
 };
 
@@ -92,14 +91,12 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
-    void ClearState() override { m_legendValue = 0.0; }
     void DoDraw(QPainter& g) override;
 
     int PeriodsER() const { return m_periodsER.c_int(); }
     int PeriodsFast() const { return m_periodsFast.c_int(); }
     int PeriodsSlow() const { return m_periodsSlow.c_int(); }
     LOGPEN PenKAMA() const { return PenSetting("PenKAMA"); }
-    double& LegendValue() { return m_legendValue; }
     QStringList EntryPieces() const;
 
 private:
@@ -109,7 +106,6 @@ private:
     DovraData m_brushFill;
     DovraData m_penKAMA;
     DovraData m_penEMA;
-    double m_legendValue = 0.0;
 };
 
 class GraphLabelMAMA : public GraphLabelTable
@@ -121,7 +117,6 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
-    void ClearState() override { m_legendValues[0] = m_legendValues[1] = 0.0; }
     void DoDraw(QPainter& g) override;
 
     double FastLimit() const { return m_fastLimit.c_double(); }
@@ -130,8 +125,6 @@ public:
     LOGPEN PenFAMA() const { return PenSetting("PenFAMA"); }
     LOGBRUSHcrx BrushLong() const { return BrushSetting("BrushLong"); }
     LOGBRUSHcrx BrushShort() const { return BrushSetting("BrushShort"); }
-    // MAMA, FAMA.
-    double* LegendValues() { return m_legendValues; }
     QStringList EntryPieces() const;
 
 private:
@@ -141,5 +134,4 @@ private:
     DovraData m_brushShort;
     DovraData m_penMAMA;
     DovraData m_penFAMA;
-    double m_legendValues[2] = {0.0, 0.0};
 };

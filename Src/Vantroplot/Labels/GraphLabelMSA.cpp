@@ -182,7 +182,7 @@ void GraphLabelMSA::DoDraw(QPainter& g)
     LatchDrawStyle();
     BeginLegend(g);
     DrawLegendPiece(g, EntryText(OwnerDrawStyle()), LabelTextColour());
-    DrawLegendPiece(g, Calc_Has(LegendValue()) ? CString_Printf("%.2f", LegendValue()) : QStringLiteral("n/a"), ColorUp());
+    DrawLegendPiece(g, LegendFigure(0, 2), ColorUp());
     EndLegend();
 }
 

@@ -285,11 +285,6 @@ CMFCPropertyGridProperty* GraphLabelOHLC::LatchWithQelpropsWnd(CQelpropertiesWnd
     return result;
 }
 
-void GraphLabelOHLC::ClearState()
-{
-    m_legendValue = kCalcNone;
-}
-
 void GraphLabelOHLC::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
 {
     DoLabelProperties_Page(target, sinkCode, force, true);
@@ -330,7 +325,6 @@ void GraphLabelOHLC::DoDraw(QPainter& g)
     }
     BeginLegend(g);
     DrawLegendPiece(g, title, LabelTextColour());
-    DrawLegendPiece(g, Calc_Has(m_legendValue) ? CString_Printf(" %.2f", m_legendValue) : QStringLiteral(" n/a"),
-                    ColorUp());
+    DrawLegendPiece(g, u' ' + LegendFigure(0, 2), ColorUp());
     EndLegend();
 }

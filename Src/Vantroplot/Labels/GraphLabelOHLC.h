@@ -10,7 +10,8 @@
 //
 // The series' side of the contract:
 //   - before drawing: ClearState(), LatchDrawStyle(); then read UpPen()/DownPen()
-//     (and ColorUp()/ColorDown() for candle bodies) and write LegendValues();
+//     (and ColorUp()/ColorDown() for candle bodies) and write legend value 0, the close
+//     of the last bar drawn (no value while none is drawn: the legend shows "n/a");
 //   - SetDrawStyle latches again after storing a new style.
 // Pens change only when the draw style changes: an edit of a colour or width reaches
 // the current values (and the legend) at once and the pens at the next style change.
@@ -39,7 +40,6 @@ public:
     // values (1); other names 0. Unmarked edits go to the base.
     int UpdateGridProps(const DovraField& edited, unsigned how) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
-    void ClearState() override;
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
     void DoDraw(QPainter& g) override;
@@ -54,16 +54,6 @@ public:
     COLORREF ColorUp() const { return m_colorUp.c_uint(); }
     COLORREF ColorDown() const { return m_colorDown.c_uint(); }
     int LineWidth() const { return m_lineWidth.c_int(); }
-    // The close of the last bar drawn (no value, kCalcNone, after ClearState: the legend
-    // then shows "n/a").
-    double& LegendValues() { return m_legendValue; }
-    double LegendValue() const { return m_legendValue; }
-    // The legend's one value: index 0 (other indexes are ignored).
-    void SetLegendValue(int index, double value)
-    {
-        if (index == 0)
-            m_legendValue = value;
-    }
     int LatchedDrawStyle() const { return m_latchedStyle; }
     // The sub-item the candle handle points at ("Candles" or "Heikin-Ashi").
     const DovraField& CandleItem() const { return m_itemCandles; }
@@ -98,7 +88,6 @@ private:
     DovraField m_itemPercent;
     DovraField m_itemBars;
     int m_latchedStyle = 0;
-    double m_legendValue = 0.0;
     DovraData m_colorUp;
     DovraData m_colorDown;
     DovraData m_lineWidth;

@@ -201,6 +201,6 @@ void GraphLabelPFigure::DoDraw(QPainter& g)
         m_lastEntry = entry;
     BeginLegend(g);
     DrawLegendPiece(g, m_lastEntry, LabelTextColour());
-    DrawLegendPiece(g, CString_Printf("%.2f ", m_legendValue), BoxColorUp());
+    DrawLegendPiece(g, LegendFigure(0, 2) + u' ', BoxColorUp());
     EndLegend();
 }

@@ -49,8 +49,8 @@ public:
     double PercentSize() const { return m_percentSize.c_double(); }
     // The series' sizes, clamped (the legend's values follow the calculation).
     void SetBoxSizes(double manual, double percent);
-    // The value shown after the entry: the close of the last box drawn (0.0 until one is).
-    double& LegendValues() { return m_legendValue; }
+    // The value shown after the entry is legend value 0: the close of the last box drawn
+    // ("n/a" while none is).
 
     static double ClampManualSize(double v);
     static double ClampPercentSize(double v);
@@ -64,6 +64,5 @@ private:
     DovraData m_colorDown;
     DovraData m_manualSize;
     DovraData m_percentSize;
-    double m_legendValue = 0.0;
     QString m_lastEntry;   // the entry drawn last (kept for a method without a text)
 };

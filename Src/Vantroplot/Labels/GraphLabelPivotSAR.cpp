@@ -138,12 +138,6 @@ QMenu* GraphLabelPIVOT::DoContextMenu(QWidget* wnd, QPoint&)
     return menu;
 }
 
-void GraphLabelPIVOT::ClearState()
-{
-    for (double& v : m_legend)
-        v = 0.0;
-}
-
 LOGPEN GraphLabelPIVOT::MethodPen() const
 {
     const PivotMethod* m = FindMethod(m_method);
@@ -156,16 +150,18 @@ QStringList GraphLabelPIVOT::EntryPieces() const
     if (!m)
         return {};
     const QString title = QString::fromLatin1(m->title).arg(MakeEAsummary());
-    const double* v = m_legend;
+    // The slots' figures joined by ", ", then `tail`.
+    const auto figures = [this](std::initializer_list<Slot> shown, const char* tail) {
+        QStringList texts;
+        for (Slot slot : shown)
+            texts << LegendFigure(slot, 2);
+        return texts.join(QStringLiteral(", ")) + QLatin1String(tail);
+    };
+    const QString pivot = u' ' + LegendFigure(P, 2) + QStringLiteral(", ");
     switch (m_method) {
-    case 2:
-        return {title, CString_Printf("%.2f, %.2f, ", v[S1], v[S2]), CString_Printf(" %.2f, ", v[P]),
-                CString_Printf("%.2f, %.2f ", v[R1], v[R2])};
-    case 4:
-        return {title, CString_Printf("%.2f, %.2f, %.02f, ", v[S1], v[S2], v[S3]), CString_Printf(" %.2f, ", v[P]),
-                CString_Printf("%.2f, %.2f, %.2f ", v[R1], v[R2], v[R3])};
-    default:
-        return {title, CString_Printf("%.2f, %.2f ", v[S1], v[R1])};
+    case 2: return {title, figures({S1, S2}, ", "), pivot, figures({R1, R2}, " ")};
+    case 4: return {title, figures({S1, S2, S3}, ", "), pivot, figures({R1, R2, R3}, " ")};
+    default: return {title, figures({S1, R1}, " ")};
     }
 }
 
@@ -190,7 +186,7 @@ const char* const GraphLabelSAR::kWiki = "https://en.wikipedia.org/wiki/Paraboli
 const char* const GraphLabelSAR::kVideo = "https://www.youtube.com/results?search_query=parabolic+SAR+indicator";
 
 GraphLabelSAR::GraphLabelSAR(GraphDSeries* owner)
-    : GraphLabelTable(owner, QStringLiteral("SAR"), QStringLiteral("$LabelSAR")), m_legendValue(-DBL_MAX)
+    : GraphLabelTable(owner, QStringLiteral("SAR"), QStringLiteral("$LabelSAR"))
 {
     ResetSettings(Settings());
     SetUniqueTag(m_name);
@@ -273,7 +269,7 @@ QMenu* GraphLabelSAR::DoContextMenu(QWidget* wnd, QPoint&)
 QStringList GraphLabelSAR::EntryPieces() const
 {
     return {QStringLiteral("SAR%1").arg(MakeEAsummary()) + CString_Printf(" (%.2f,%.2f)", AF(), AFmax()),
-            CString_Printf(" %.2f", m_legendValue)};
+            u' ' + LegendFigure(0, 2)};
 }
 
 void GraphLabelSAR::DoDraw(QPainter& g)

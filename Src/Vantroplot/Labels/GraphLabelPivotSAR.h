@@ -31,7 +31,6 @@ public:
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     // Popup 0 of the pivot menu with only this method's overlay command left.
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
-    void ClearState() override;
     void DoDraw(QPainter& g) override;
 
     int Method() const { return m_method; }
@@ -40,12 +39,6 @@ public:
     LOGPEN PenStandard() const { return PenSetting("PenStandard"); }
     LOGPEN PenFibonacci() const { return PenSetting("PenFibonacci"); }
     LOGPEN PenDemark() const { return PenSetting("PenDemark"); }
-    double LegendValue(int slot) const { return slot >= 0 && slot < kSlots ? m_legend[slot] : 0.0; }
-    void SetLegendValue(int slot, double v)
-    {
-        if (slot >= 0 && slot < kSlots)
-            m_legend[slot] = v;
-    }
     // The legend pieces' texts in drawing order (empty for another method).
     QStringList EntryPieces() const;
 
@@ -54,8 +47,8 @@ private:
     DovraData m_penStandard;
     DovraData m_penFibonacci;
     DovraData m_penDemark;
-    double m_legend[kSlots] = {};
 };
+static_assert(GraphLabelPIVOT::kSlots <= int(GraphLabel::kMaxLegendValues));
 
 class GraphLabelSAR : public GraphLabelTable
 {
@@ -71,7 +64,6 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
-    void ClearState() override { m_legendValue = 0.0; }
     void DoDraw(QPainter& g) override;
 
     double AF() const { return m_af.c_double(); }
@@ -79,7 +71,6 @@ public:
     LOGPEN PenTrend() const { return PenSetting("PenTrend"); }
     // Pixels of the circles that mark the stops.
     int DotRadius() const { return m_dotRadius; }
-    double& LegendValue() { return m_legendValue; }
     QStringList EntryPieces() const;
 
     static const char* const kWiki;
@@ -90,7 +81,6 @@ private:
     DovraData m_afMax;
     DovraData m_penTrend;
     int m_dotRadius = 2;
-    double m_legendValue;
 };
 
 class GraphLabelRainbow : public GraphLabelTable

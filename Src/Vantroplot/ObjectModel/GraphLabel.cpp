@@ -83,7 +83,9 @@ GraphLabel::GraphLabel(const GraphLabel& other)
       m_priority(other.m_priority),
       m_ownerMarkup(other.m_ownerMarkup),
       m_ownerSeries(other.m_ownerSeries),
-      m_legendText(other.m_legendText)
+      m_legendText(other.m_legendText),
+      m_legendValues(other.m_legendValues),
+      m_legendLine(other.m_legendLine)
 {
     for (int i = 0; i < 4; ++i)
         m_margins[i] = other.m_margins[i];
@@ -111,6 +113,8 @@ GraphLabel& GraphLabel::operator=(const GraphLabel& other)
     m_ownerMarkup = other.m_ownerMarkup;
     m_ownerSeries = other.m_ownerSeries;
     m_legendText = other.m_legendText;
+    m_legendValues = other.m_legendValues;
+    m_legendLine = other.m_legendLine;
     return *this;
 }
 
@@ -369,7 +373,10 @@ void GraphLabel::OnObjectPaste()
 
 // --- Drawing ------------------------------------------------------------------------------
 
-void GraphLabel::ClearState() {}
+void GraphLabel::ClearState()
+{
+    m_legendValues.fill(kCalcNone);
+}
 
 void GraphLabel::DoDraw(QPainter&) {}
 
@@ -403,11 +410,13 @@ void GraphLabel::BeginLegend(QPainter& g)
     m_legendEnd = m_rect.left;
     m_legendPainter = &g;
     m_legendPieces.clear();
+    m_legendLine.clear();
 }
 
 void GraphLabel::DrawLegendPiece(QPainter& g, const QString& text, COLORREF colour)
 {
     m_legendText = text;
+    m_legendLine += text;
     m_legendPainter = &g;
     m_legendPieces.push_back({text, colour, m_legendEnd});
     if (text.isEmpty()) {

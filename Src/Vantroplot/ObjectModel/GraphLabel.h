@@ -21,10 +21,12 @@
 // name; they are pasted only onto a label of the same name, and only values of the
 // member's own type and size are taken.
 #include "ObjectModel/GraphObject.h"
+#include "ObjectModel/LegendFigures.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 #include <QBrush>
 #include <QUuid>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -65,8 +67,8 @@ public:
     // --- Virtual operations, in slot order ---------------------------------------------
     virtual DovraField ResetGridProps(GraphObject* owner, DovraField& tree);
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
-    // Forgets the legend values of the last paint (the pane calls it before the owner
-    // series paints).
+    // Forgets the legend values of the last paint: each slot no value (the pane calls it
+    // before the owner series paints). An override forgets its own state and calls this.
     virtual void ClearState();
     virtual void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force);
     // The popup to show for the label (owned by the label), or null.
@@ -104,6 +106,24 @@ public:
     LOGFONTcrx GetLabelFont() const;
     DovraData& r_LabelFont() { return m_labelFont; }
     const QString& GetLegendText() const { return m_legendText; }
+    // The whole legend line the last draw laid: its pieces' texts in order.
+    const QString& GetLegendLine() const { return m_legendLine; }
+
+    // --- Legend values --------------------------------------------------------------------
+    // What the owner drew in its last paint, by slot: no value (kCalcNone) where it drew
+    // none, before its first paint and after ClearState. A legend shows a slot through
+    // LegendFigure only, so a value that does not exist reads "n/a", never a figure.
+    static constexpr size_t kMaxLegendValues = 8;
+    double LegendValue(int slot = 0) const
+    {
+        return slot >= 0 && size_t(slot) < kMaxLegendValues ? m_legendValues[size_t(slot)] : kCalcNone;
+    }
+    void SetLegendValue(int slot, double value)
+    {
+        if (slot >= 0 && size_t(slot) < kMaxLegendValues)
+            m_legendValues[size_t(slot)] = value;
+    }
+    QString LegendFigure(int slot, int decimals) const { return Legend_Figure(LegendValue(slot), decimals); }
     // The background the legend line is laid on, filled in order over its box before
     // its pieces are drawn (the pane sets it before each draw; none: the pieces go
     // straight onto what lies beneath). The pane draws its series first: without it, a
@@ -159,6 +179,15 @@ protected:
     QString m_legendText;
 
 private:
+    static std::array<double, kMaxLegendValues> noLegendValues()
+    {
+        std::array<double, kMaxLegendValues> none;
+        none.fill(kCalcNone);
+        return none;
+    }
+
+    std::array<double, kMaxLegendValues> m_legendValues = noLegendValues();
+    QString m_legendLine;
     struct PlacedPiece
     {
         QString text;

@@ -467,7 +467,8 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
         topRight.right(QStringLiteral("EA: ") + GraphLegend_detail::FileNamePart(m_eAdvisor) + QStringLiteral("  "), f.d);
 
     LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
-    bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
+    if (Calc_Has(m_bar.date))
+        bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
 
     // The pairs from the right end leftwards; read left to right: Open, High, Low, Close, Volume.
     struct Pair
@@ -479,11 +480,11 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
         bool price;
     };
     const Pair pairs[] = {
-        {m_bar.volume, CString_FormatwithCommas(CString_Printf("%.0f", m_bar.volume)), "Volume", "Vol", false},
-        {m_bar.close, CString_Printf("%.2f", m_bar.close), "Close", "C", true},
-        {m_bar.low, CString_Printf("%.2f", m_bar.low), "Low", "L", true},
-        {m_bar.high, CString_Printf("%.2f", m_bar.high), "High", "H", true},
-        {m_bar.open, CString_Printf("%.2f", m_bar.open), "Open", "O", true},
+        {m_bar.volume, Legend_WholeWithCommas(m_bar.volume), "Volume", "Vol", false},
+        {m_bar.close, Legend_Figure(m_bar.close, 2), "Close", "C", true},
+        {m_bar.low, Legend_Figure(m_bar.low, 2), "Low", "L", true},
+        {m_bar.high, Legend_Figure(m_bar.high, 2), "High", "H", true},
+        {m_bar.open, Legend_Figure(m_bar.open, 2), "Open", "O", true},
     };
     // Where the room runs short the labels shorten first, then Volume goes: the prices
     // stay longest. The first form whose pairs all fit beside the date is drawn; the
@@ -503,7 +504,7 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
     for (const Form& form : forms) {
         qreal width = 0.0;
         for (const Pair& p : pairs)
-            if (p.value >= 0.0 && (p.price || form.volume)) {
+            if (Calc_Has(p.value) && (p.price || form.volume)) {
                 const auto [value, label] = piecesOf(p, form);
                 width += bottom.box(value, 0).width() + bottom.box(label, 0).width();
             }
@@ -514,7 +515,7 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
     }
     LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     for (const Pair& p : pairs)
-        if (p.value >= 0.0 && (p.price || chosen->volume)) {
+        if (Calc_Has(p.value) && (p.price || chosen->volume)) {
             const auto [value, label] = piecesOf(p, *chosen);
             bottomRight.place({value, label}, true);
         }

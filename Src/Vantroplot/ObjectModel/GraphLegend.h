@@ -3,9 +3,10 @@
 //
 // Price heading (modes 1, 2): stock code, name and exchange, the copyright stamp,
 // the running expert advisor and the values of the last bar the price series drew
-// (sink SNK_ChartNotn on "ChartCtrl_Sink"). Where the window is narrow the bar's labels
-// shorten ("O", "H", "L", "C", "Vol") first, then Volume goes; the prices stay longest
-// (Open goes first, Close last). Scan heading (mode 3): the scan's reference date,
+// (sink SNK_ChartNotn on "ChartCtrl_Sink", an SLegendBar): the date and each value only
+// where it exists, so a paint that drew no bar leaves that line empty. Where the window
+// is narrow the bar's labels shorten ("O", "H", "L", "C", "Vol") first, then Volume goes;
+// the prices stay longest (Open goes first, Close last). Scan heading (mode 3): the scan's reference date,
 // look-back periods, period unit, script and data set.
 //
 // It is a window and a chart element at once, so it takes part in property editing
@@ -21,6 +22,7 @@
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
 #include "ObjectModel/GraphObject.h"
+#include "ObjectModel/LegendFigures.h"
 #include <QUuid>
 #include <QRectF>
 #include <QWidget>
@@ -35,19 +37,6 @@ inline constexpr LegendMODE LegendMODE_OHLCvs = 1;
 inline constexpr LegendMODE LegendMODE_OHLCvs2 = 2;
 inline constexpr LegendMODE LegendMODE_Scan = 3;
 
-// The last-bar record of sink SNK_ChartNotn: first drawn date (not read), open, close, high,
-// low, volume, date.
-struct SLegendBar
-{
-    double firstDate = 0.0;
-    double open = 0.0;
-    double close = 0.0;
-    double high = 0.0;
-    double low = 0.0;
-    double volume = 0.0;
-    double date = 0.0;
-};
-static_assert(sizeof(SLegendBar) == 56);
 
 struct SGraphSettings;
 

@@ -18,7 +18,8 @@
 // noted, then the first twin's bars are put back the same way and the view noted again.
 // Each row is checked again with the whole period in view and the cursor moved from the
 // chart's popup to the first bar, into the first period of the kinds' usual periods and
-// to the last bar.
+// to the last bar. With the cursor before the first bar, after each twin was replayed to
+// its end, no label of any kind and not the heading shows a figure of a value.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -49,6 +50,7 @@
 #include "ObjectModel/VantroplotMenus.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -501,7 +503,8 @@ protected:
     // a label or a box under the pointer has a popup of its own); the last bar by steps of
     // the unit (the right arrow) from the one before it. The point-and-figure chart moves
     // to the last bar of the column under the pointer: its first column for the first bar.
-    void MoveCursorTo(int bar)
+    // With `anyDate` the entry is taken whatever date it names (a data set thinned there).
+    void MoveCursorTo(int bar, bool anyDate = false)
     {
         const bool last = bar == kTwinBars - 1;
         int x = 0;
@@ -528,30 +531,37 @@ protected:
         // (A coarser unit's bar or a column holds several days: any date of it.)
         const bool pfigure = Form()->SelectAxis(QStringLiteral("PFigure")) != nullptr || chart->GetPUnits() != EPUnits_Day;
         const QString wanted = QStringLiteral("Move ") + TwinDayOf(last ? bar - 1 : bar).toString(QStringLiteral("yyyy-MM-dd"));
-        bool moved = false;
-        for (int dx : {0, 1, 2, 3, -1}) {
-            for (int y = Plot().bottom() - 4; y > Plot().top() + 4 && !moved; y -= 6) {
-                QMenu* menu = RightClick(chart, QPoint(x + dx, y));
-                const QList<QAction*> entries = menu ? Commands(menu) : QList<QAction*>();
-                const auto move = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return IdOf(a) == ID_ReplayMove; });
-                if (move != entries.end() && (*move)->isEnabled() && (pfigure || (*move)->text() == wanted)) {
-                    (*move)->trigger();
-                    moved = true;
-                }
-                if (menu)
-                    menu->hide();
-                if (move != entries.end())
-                    break;   // the plot's popup: this column is done
-            }
-            if (moved)
-                break;
-        }
+        const bool moved = ChooseMove({x, x + 1, x + 2, x + 3, x - 1}, pfigure || anyDate ? QString() : wanted);
         ASSERT_TRUE(moved) << "no Market Replay > Move offered over bar " << bar;
         Settle();
         for (int i = 0; last && i < 60 && chart->GetReplayCursor() < TwinDateOf(bar); ++i) {
             QTest::keyClick(chart, Qt::Key_Right);
             Settle();
         }
+    }
+    // "Market Replay" > "Move" chosen from the chart's popup at the first of the plot's
+    // columns `xs` that offers it (named `wanted`, unless empty), right-clicked up the
+    // plot from its bottom until the plot's own popup shows (a label or a box under the
+    // pointer has a popup of its own). Whether it was chosen.
+    bool ChooseMove(std::initializer_list<int> xs, const QString& wanted)
+    {
+        for (int x : xs) {
+            for (int y = Plot().bottom() - 4; y > Plot().top() + 4; y -= 6) {
+                QMenu* menu = RightClick(chart, QPoint(x, y));
+                const QList<QAction*> entries = menu ? Commands(menu) : QList<QAction*>();
+                const auto move = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return IdOf(a) == ID_ReplayMove; });
+                const bool chosen = move != entries.end() && (*move)->isEnabled() && (wanted.isEmpty() || (*move)->text() == wanted);
+                if (chosen)
+                    (*move)->trigger();
+                if (menu)
+                    menu->hide();
+                if (chosen)
+                    return true;
+                if (move != entries.end())
+                    break;   // the plot's popup: this column is done
+            }
+        }
+        return false;
     }
     // The twins with the cursor near the data set's first bar, where a kind has fewer bars
     // before the cursor than its period (14, 20 and 26 are the kinds' usual ones), and at
@@ -862,5 +872,215 @@ TEST_F(ReplayTwinsGroup, WithNoValueUpToTheCursorLegendsShowNoNumber)
     look(true);
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
+
+// --- Figures only where values exist ---------------------------------------------------
+
+// One row: the price chart with what the row adds: the window kinds of "Add 2 Stack" (the
+// chart factory's table), a few to a row, or every overlay switch of the price chart's
+// popup with a simple and an exponential average. The price label, the sample's markups
+// and the heading are in every row.
+struct FigureRow
+{
+    std::string name;
+    std::vector<QString> windows;
+    bool overlays = false;
+};
+
+void PrintTo(const FigureRow& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+std::vector<FigureRow> FigureRows()
+{
+    constexpr size_t kPerRow = 5;
+    std::vector<FigureRow> rows;
+    std::vector<QString> kinds;
+    for (const ChartKindInfo& k : ChartFactory_Kinds())
+        if (k.addId != 0)
+            kinds.push_back(QString::fromLatin1(k.keyword));
+    for (size_t i = 0; i < kinds.size(); i += kPerRow) {
+        FigureRow row{.name = "windows"};
+        for (size_t j = i; j < std::min(kinds.size(), i + kPerRow); ++j) {
+            row.windows.push_back(kinds[j]);
+            row.name += "_" + RowName(kinds[j]);
+        }
+        rows.push_back(row);
+    }
+    rows.push_back({.name = "price_with_every_overlay", .overlays = true});
+    return rows;
+}
+
+// A figure of a value standing in for no value: zero (0, 0.00, -0.000, "0" of a volume) or
+// a number as large as the calculation's mark of no value.
+bool IsPlaceholderFigure(const QString& figure)
+{
+    QString digits = figure;
+    digits.remove(u',');
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok && (v == 0.0 || std::fabs(v) > 1e15);
+}
+
+std::vector<QString> PlaceholderFigures(const QString& text)
+{
+    // A whole number with thousands separators, or digits with decimals: "10,15,20" lists three.
+    static const QRegularExpression figure(QStringLiteral("-?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?"));
+    std::vector<QString> found;
+    for (auto it = figure.globalMatch(text); it.hasNext();) {
+        const QString f = it.next().captured(0);
+        if (IsPlaceholderFigure(f))
+            found.push_back(f);
+    }
+    return found;
+}
+
+class ReplayFigures : public ReplayTwinsBase, public ::testing::WithParamInterface<FigureRow>
+{
+protected:
+    // The entry `id` of the price chart's popup switched on (a checked one is left as it is).
+    void SwitchOn(unsigned id)
+    {
+        QMenu* menu = PlotPopup();
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : Commands(menu))
+            if (IdOf(a) == id)
+                entry = a;
+        ASSERT_NE(entry, nullptr) << id;
+        if (!(entry->isCheckable() && entry->isChecked()))
+            entry->trigger();
+        menu->hide();
+        Settle();
+    }
+    // Every overlay variant of the price chart's popup switched on, and a simple and an
+    // exponential average of the averages' period entries (20 and 50 periods).
+    void SwitchOnEveryOverlay()
+    {
+        for (const PriceOverlayRow& r : PriceOverlays_Table()) {
+            if (r.kind == PriceOverlayKind::Result)
+                continue;
+            for (const PriceOverlayVariant& v : r.variants) {
+                SwitchOn(v.command);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        SwitchOn(ID_SMA020);
+        if (HasFatalFailure())
+            return;
+        SwitchOn(ID_EMA050);
+    }
+    // Each drawn label's legend line by window and label, and the heading's bar line, all
+    // painted anew.
+    std::map<std::string, QString> Lines()
+    {
+        std::map<std::string, QString> lines;
+        const std::vector<ChartCtrl*> windows = Windows();
+        for (ChartCtrl* c : windows) {
+            c->InvalidateChart();
+            c->repaint();
+        }
+        Settle();
+        for (size_t k = 0; k < windows.size(); ++k) {
+            int n = 0;
+            for (GraphLabel* l : windows[k]->GetGraphForm()->Labels())
+                if (l->GetFlags() & 0x201)
+                    lines[NameOf(windows[k], k) + " label " + std::to_string(n++) + " " + l->GetUniqueTag().toStdString()] =
+                        l->GetLegendLine();
+        }
+        if (GraphLegend* legend = Legend()) {
+            legend->repaint();
+            QStringList bar;
+            for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+                if (t.line == 1)
+                    bar << t.text;
+            lines["heading"] = bar.join(u' ');
+        }
+        return lines;
+    }
+};
+
+// Every label shows a figure only where its value exists, and so does the heading: with
+// the cursor before the data set's first bar nothing exists up to it, so no label of any
+// kind (each indicator's fields, each overlay, the price label, the averages) shows a
+// figure of a value and the heading shows no date and no price. Each twin is replayed to its
+// last bar first (numbers everywhere) and the cursor moved back (Left from the first bar):
+// what each label shows then is the same for both twins (nothing of an earlier paint is
+// left), and no figure stands for the missing value (a zero or the mark of no value). In
+// days, weeks and months.
+TEST_P(ReplayFigures, BeforeTheFirstValueNoLabelNorTheHeadingShowsAFigure)
+{
+    const FigureRow& row = GetParam();
+    Open();
+    if (HasFatalFailure())
+        return;
+    for (const QString& kind : row.windows)
+        ASSERT_NE(AddedIndicator(price, kind.toLatin1().constData()), nullptr) << kind.toStdString();
+    if (row.overlays)
+        SwitchOnEveryOverlay();
+    if (HasFatalFailure())
+        return;
+    Activate(price);
+    ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
+    Settle();
+    struct Unit
+    {
+        const char* name;
+        int button;
+    };
+    static const Unit kUnits[] = {{"days", ChartBaseCmd::PeriodDaily},
+                                  {"weeks", ChartBaseCmd::PeriodWeekly},
+                                  {"months", ChartBaseCmd::PeriodMonthly}};
+    for (const Unit& u : kUnits) {
+        const std::string name = row.name + "_in_" + u.name;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ClickRibbon(u.button));
+        Settle();
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        std::map<std::string, QString> seen[2];
+        for (const bool second : {true, false}) {
+            // The twin's bars from the first on (all of them lie after the cursor to come).
+            cursor = TwinDateOf(0) - 1.0;
+            PutTwin(second);
+            if (HasFatalFailure())
+                return;
+            MoveCursorTo(kTwinBars - 1, true);
+            if (HasFatalFailure())
+                return;
+            ASSERT_GE(chart->GetReplayCursor(), TwinDateOf(kTwinBars - 1)) << "the cursor stands at the last bar";
+            MoveCursorTo(0);
+            if (HasFatalFailure())
+                return;
+            QTest::keyClick(chart, Qt::Key_Left);
+            Settle();
+            ASSERT_LT(chart->GetReplayCursor(), TwinDateOf(0)) << "the cursor stands before the first bar";
+            seen[second ? 1 : 0] = Lines();
+        }
+        const std::map<std::string, QString>& first = seen[0];
+        for (const auto& [where, text] : first) {
+            const auto it = seen[1].find(where);
+            EXPECT_EQ(text.toStdString(), it == seen[1].end() ? std::string("(none)") : it->second.toStdString())
+                << name << ": " << where << " shows a figure of what an earlier paint drew";
+            for (const QString& f : PlaceholderFigures(text))
+                ADD_FAILURE() << name << ": " << where << " shows " << f.toStdString() << " for no value: "
+                              << text.toStdString();
+        }
+        EXPECT_GT(first.size(), 2u) << "labels seen";
+        ASSERT_TRUE(first.count("heading"));
+        EXPECT_EQ(first.at("heading").toStdString(), std::string()) << name << ": the heading with no bar drawn";
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+std::string FigureRowName(const ::testing::TestParamInfo<FigureRow>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayFigures, ::testing::ValuesIn(FigureRows()), FigureRowName);
 
 } // namespace

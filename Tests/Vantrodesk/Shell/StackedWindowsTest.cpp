@@ -81,12 +81,22 @@ void PrintTo(const UnitCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Aroon and Chaikin place their points at the bar's right edge by their own drawing rule
-// and are left out.
 const std::vector<const char*> kAllLines = {"STO",   "RSI",     "StochRSI", "MACD", "ROC",    "CCI",  "ATR",
                                             "ADX",   "MFI",     "WmR",      "TRIX", "OBV",    "EFI",  "DPO",
-                                            "PPO",   "TSI",     "KST",      "CMF", "Coppock",
+                                            "PPO",   "TSI",     "KST",      "Aroon", "Chaikin", "CMF", "Coppock",
                                             "EhlerFT", "PMO",   "PVO",      "Ratio", "SLOPE", "STDEV", "VORTEX"};
+
+// Where a kind's line stands in its bar, by its own drawing rule: the bar's centre (its left
+// edge plus half its width, BarCenterOS, where every overlay of the price chart stands too),
+// else its date (the left edge) or its right edge.
+enum class InBar { Centre, Date, RightEdge };
+InBar InBarOf(const std::string& kind)
+{
+    static const std::map<std::string, InBar> kOwnPlaces = {
+        {"STO", InBar::Date}, {"Aroon", InBar::RightEdge}, {"Chaikin", InBar::RightEdge}};
+    const auto it = kOwnPlaces.find(kind);
+    return it == kOwnPlaces.end() ? InBar::Centre : it->second;
+}
 
 std::vector<const char*> Without(std::vector<const char*> kinds, const std::vector<std::string>& out)
 {
@@ -105,11 +115,10 @@ class StackedLines : public StackedWindows, public ::testing::WithParamInterface
 };
 
 // With the unit chosen on the ribbon and three months in view (a week's or month's bar
-// many pixels wide), each window's line ends at the centre of the last price bar: the
-// bar's left edge as painted plus its half width (BarCenterOS), the place every
-// overlay of the price chart uses too. STO draws at the bar's date, with no half-bar
-// offset, by its own drawing rule: its line ends at the last bar's left edge.
-TEST_P(StackedLines, EveryLineEndsAtTheMiddleOfTheLastPriceBar)
+// many pixels wide), each window's line ends in the last price bar at its kind's place
+// (InBarOf): the bar's centre, STO's at the bar's left edge, Aroon's and Chaikin's at its
+// right edge.
+TEST_P(StackedLines, EveryLineEndsAtItsPlaceInTheLastPriceBar)
 {
     const UnitCase& c = GetParam();
     CVantroOHLCvView* view = OpenWith(c.kinds);
@@ -141,12 +150,15 @@ TEST_P(StackedLines, EveryLineEndsAtTheMiddleOfTheLastPriceBar)
         GraphDSeries* line = w->GetMainSeries();
         // The last bar's left edge in this window: the windows share the time axis.
         const int edge = w->GetGraphForm()->SelectAxis(QStringLiteral("Period"))->Axis2devX(lastDate, 0);
-        const double middle = edge + (std::string(kind) == "STO" ? 0.0 : line->BarSize() / 2.0);
+        const InBar inBar = InBarOf(kind);
+        const double place = edge + (inBar == InBar::Date        ? 0.0
+                                     : inBar == InBar::RightEdge ? double(line->BarSize())
+                                                                 : line->BarSize() / 2.0);
         int last = -1;
         for (GraphDSet* item : line->UnitItems(line->GetPUnits()))
             if (item->clientX >= 0)
                 last = item->clientX;
-        EXPECT_NEAR(last, middle, 1.5) << "the last bar spans " << edge << " .. " << edge + int(line->BarSize());
+        EXPECT_NEAR(last, place, 1.5) << "the last bar spans " << edge << " .. " << edge + int(line->BarSize());
     }
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }

@@ -82,7 +82,7 @@ TEST_F(KAMAOverlayCommand, CommandBuildsTheSeriesAndDrawsItsLine)
     const LOGPEN pen = label->PenKAMA();
     const QRgb colour = qRgb(pen.lopnColor & 0xFF, (pen.lopnColor >> 8) & 0xFF, (pen.lopnColor >> 16) & 0xFF);
     EXPECT_GT(CountColour(after, colour), CountColour(before, colour) + 100);
-    EXPECT_NE(label->LegendValue(), 0.0);
+    EXPECT_TRUE(Calc_Has(label->LegendValue()));
 
     // The Y range is the KAMA in view, not a fixed band that would squash the prices.
     double ymin = 0.0, ymax = 0.0;

@@ -351,8 +351,8 @@ TEST_F(AveragePane, MAMAFillsBetweenItsLinesInTheBrushOfTheSide)
         EXPECT_GT(filled.green(), filled.red());
     else
         EXPECT_GT(filled.red(), filled.green());
-    EXPECT_NE(label->LegendValues()[0], 0.0);
-    EXPECT_NE(label->LegendValues()[1], 0.0);
+    EXPECT_TRUE(Calc_Has(label->LegendValue(0)));
+    EXPECT_TRUE(Calc_Has(label->LegendValue(1)));
 
     // Disabled brushes fill nothing.
     for (const char* key : {"BrushLong", "BrushShort"}) {

@@ -887,9 +887,9 @@ TEST_F(OHLCvPane, BarsAndPercentDrawNothing)
     Paint();
     EXPECT_EQ(CountColour(kWhite), 400 * 300);
     const SOHLCvLastBar& none = series->LastBarRecord();
-    EXPECT_EQ(none.open, 0.0);
-    EXPECT_EQ(none.close, 0.0);
-    EXPECT_EQ(none.date, 0.0);
+    EXPECT_EQ(none.open, kCalcNone);
+    EXPECT_EQ(none.close, kCalcNone);
+    EXPECT_EQ(none.date, kCalcNone);
     EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), kCalcNone);
 
     series->SetDrawStyle(DrawStyleOHLCv_Percent);
@@ -921,7 +921,7 @@ TEST_F(OHLCvPane, NothingIsDrawnWithoutTheLabel)
     ASSERT_EQ(series->SelectLabelOHLC(), nullptr);   // calculating makes no label
     Paint();
     EXPECT_EQ(CountColour(kWhite), 400 * 300);
-    EXPECT_EQ(series->LastBarRecord().date, 0.0);
+    EXPECT_EQ(series->LastBarRecord().date, kCalcNone);   // no bar drawn
 }
 
 TEST_F(OHLCvPane, OtherUnitsAreNotDrawn)

@@ -442,7 +442,7 @@ TEST_F(PFigureDrawing, ManualRunDrawsBothColumnsInTheirColours)
     EXPECT_EQ(items[5]->clientX, 140);
     EXPECT_EQ(series->LastBoxRecord().close, 9.0);
     EXPECT_EQ(series->LastBoxRecord().date, kJan2 + 5);
-    EXPECT_EQ(label->LegendValues(), 9.0);
+    EXPECT_EQ(label->LegendValue(), 9.0);
     // The series maps both axes while it draws.
     EXPECT_EQ(x->GetDSeriesPretrans(), series);
     EXPECT_EQ(y->GetDSeriesPretrans(), series);

@@ -443,6 +443,28 @@ TEST_F(LabelLegend, ALockedLabelDrawsWhileHidden)
     EXPECT_EQ(a->GetLegendText(), QStringLiteral(" 0.00"));
 }
 
+// A legend value lives for the paint that drew it: the pane forgets every value of each
+// label of a series before the series paints, whether or not the series clears its own.
+// The base series draws nothing: its labels are left with no value, read "n/a".
+TEST_F(LabelLegend, ThePaneForgetsEveryLegendValueOfASeriesBeforeItPaints)
+{
+    ASSERT_NE(form->AttachDSeries(series, QString(), QString()), nullptr);
+    const std::vector<GraphLabel*> labels = {attach(QStringLiteral("CCI"), 2000), attach(QStringLiteral("ADX"), 2001)};
+    for (GraphLabel* l : labels)
+        for (int slot = 0; slot < int(GraphLabel::kMaxLegendValues); ++slot)
+            l->SetLegendValue(slot, 10.0 + slot);   // what an earlier paint drew
+    QImage image = Dovraui_CreateImage(600, 300);
+    {
+        QPainter g(&image);
+        form->DoDraw_Series(g);
+    }
+    for (GraphLabel* l : labels)
+        for (int slot = 0; slot < int(GraphLabel::kMaxLegendValues); ++slot) {
+            EXPECT_EQ(l->LegendValue(slot), kCalcNone) << l->GetName().toStdString() << " slot " << slot;
+            EXPECT_EQ(l->LegendFigure(slot, 2), QStringLiteral("n/a")) << l->GetName().toStdString() << " slot " << slot;
+        }
+}
+
 TEST_F(LabelLegend, ValuesAreDrawnInTheirPensColour)
 {
     TestLabel* a = attach(QStringLiteral("CCI"), 2000);

@@ -161,8 +161,8 @@ TEST_F(PaneFixture, MMALabelTypeCommandsAndPaste)
 TEST_F(PaneFixture, KAMAPeriodsNeverBelowOne)
 {
     auto* kama = Attach<GraphLabelKAMA>(form, series);
-    EXPECT_EQ(kama->EntryPieces(), (QStringList{"KAMA  (10,2,30) ", "0.000 "}));
-    kama->LegendValue() = 12.3456;
+    EXPECT_EQ(kama->EntryPieces(), (QStringList{"KAMA  (10,2,30) ", "n/a "}));
+    kama->SetLegendValue(0, 12.3456);
     EXPECT_EQ(kama->EntryPieces()[1], QStringLiteral("12.346 "));
     // Edit.
     EXPECT_EQ(kama->UpdateGridProps(Edit("PeriodsER", DovraData(0), "$LabelKAMA"), 0), 1);
@@ -184,15 +184,16 @@ TEST_F(PaneFixture, KAMAPeriodsNeverBelowOne)
 TEST_F(PaneFixture, MAMALegendPieces)
 {
     auto* mama = Attach<GraphLabelMAMA>(form, series);
-    EXPECT_EQ(mama->EntryPieces(), (QStringList{"MAMA  (0.50,0.05) ", "0.00,", "0.00 "}));
-    mama->LegendValues()[0] = 10.126;
-    mama->LegendValues()[1] = 9.5;
+    EXPECT_EQ(mama->EntryPieces(), (QStringList{"MAMA  (0.50,0.05) ", "n/a,", "n/a "}));
+    mama->SetLegendValue(0, 10.126);
+    mama->SetLegendValue(1, 9.5);
     EXPECT_EQ(mama->EntryPieces()[1], QStringLiteral("10.13,"));
     EXPECT_EQ(mama->EntryPieces()[2], QStringLiteral("9.50 "));
     EXPECT_EQ(mama->BrushLong().lbColor, 0x0080FF80u);
     EXPECT_EQ(mama->BrushShort().alpha, 40);
     mama->ClearState();
-    EXPECT_EQ(mama->LegendValues()[0], 0.0);
+    EXPECT_EQ(mama->LegendValue(0), kCalcNone);
+    EXPECT_EQ(mama->EntryPieces()[1], QStringLiteral("n/a,"));
     // Brushes are stored without a recalculation.
     EXPECT_EQ(mama->UpdateGridProps(
                   Edit("BrushLong", DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x00010203, 3, 40, 1)), "$LabelMAMA"), 0),

@@ -151,7 +151,7 @@ TEST_F(LabelOHLC, ANewLabelHasZeroPensUntilTheFirstLatch)
     expectPen(label->UpPen(), LOGPEN{0, {0, 0}, 0});
     expectPen(label->DownPen(), LOGPEN{0, {0, 0}, 0});
     EXPECT_EQ(label->LatchedDrawStyle(), 0);
-    EXPECT_EQ(label->LegendValue(), 0.0);
+    EXPECT_EQ(label->LegendValue(), kCalcNone);
     label->LatchDrawStyle();   // the series is in candles
     EXPECT_EQ(label->LatchedDrawStyle(), 3);
     expectPen(label->UpPen(), pen(1, 0x000000));
@@ -341,7 +341,7 @@ TEST_F(LabelOHLC, ALockedHiddenLabelStillDraws)
         QPainter g(&image);
         label->DoDraw(g);
     }
-    EXPECT_EQ(label->GetLegendText(), QStringLiteral(" 0.00"));
+    EXPECT_EQ(label->GetLegendText(), QStringLiteral(" n/a"));   // nothing drawn yet
     EXPECT_GT(label->GetObjectRect().Width(), 0);
 }
 

@@ -193,8 +193,8 @@ TEST_F(PaneFixture, SARLegendDefaultsAndLinks)
     EXPECT_EQ(sar->PenTrend().lopnColor, 0x00C0C000u);
     EXPECT_EQ(sar->PenTrend().lopnWidth.x, 2);
     sar->ClearState();
-    EXPECT_EQ(sar->EntryPieces(), (QStringList{"SAR  (0.02,0.20)", " 0.00"}));
-    sar->LegendValue() = 101.257;
+    EXPECT_EQ(sar->EntryPieces(), (QStringList{"SAR  (0.02,0.20)", " n/a"}));
+    sar->SetLegendValue(0, 101.257);
     EXPECT_EQ(sar->EntryPieces()[1], QStringLiteral(" 101.26"));
     // Empty links were filled; a link the user set stays.
     DovraField links = sar->CreateGridProps_OHLCvRefURLs(series, QStringLiteral("SAR"));
@@ -275,14 +275,15 @@ TEST_F(PaneFixture, PivotLegendPieces)
     EXPECT_TRUE(standard->EntryPieces().join(QString()).contains(QStringLiteral("63.33,  103.33")));
     auto* fibo = AttachLabel<GraphLabelPIVOT>(form, series, 4);
     EXPECT_EQ(fibo->EntryPieces().size(), 4);
-    EXPECT_EQ(fibo->EntryPieces()[1], QStringLiteral("0.00, 0.00, 0.00, "));
-    EXPECT_EQ(fibo->EntryPieces()[3], QStringLiteral("0.00, 0.00, 0.00 "));
+    EXPECT_EQ(fibo->EntryPieces()[1], QStringLiteral("n/a, n/a, n/a, "));
+    EXPECT_EQ(fibo->EntryPieces()[3], QStringLiteral("n/a, n/a, n/a "));
     auto* demark = AttachLabel<GraphLabelPIVOT>(form, series, 8);
     demark->SetLegendValue(GraphLabelPIVOT::S1, 95.0);
     demark->SetLegendValue(GraphLabelPIVOT::R1, 135.0);
     EXPECT_EQ(demark->EntryPieces(), (QStringList{"PIVOT  (Demark) ", "95.00, 135.00 "}));
     demark->ClearState();
-    EXPECT_EQ(demark->LegendValue(GraphLabelPIVOT::R1), 0.0);
+    EXPECT_EQ(demark->LegendValue(GraphLabelPIVOT::R1), kCalcNone);
+    EXPECT_EQ(demark->EntryPieces()[1], QStringLiteral("n/a, n/a "));
 }
 
 // The legend's "%.2f" rounds as C's printf: an exact binary half to the even digit.

@@ -73,7 +73,7 @@ TEST_F(LabelPFigure, IdentityAndSettingsInOrder)
     EXPECT_EQ(label->PercentSize(), 0.5);
     EXPECT_EQ(label->BoxColorUp(), 0x00FF00u);
     EXPECT_EQ(label->BoxColorDown(), 0x0000FFu);
-    EXPECT_EQ(label->LegendValues(), 0.0);
+    EXPECT_EQ(label->LegendValue(), kCalcNone);
 }
 
 struct ClampRow

@@ -47,7 +47,11 @@ public:
         GraphLabel::PasteGridProps(item, withPeriods);
     }
 
-    void ClearState() override { value = 0.0; }
+    void ClearState() override
+    {
+        GraphLabel::ClearState();
+        value = 0.0;
+    }
 
     void DoDraw(QPainter& g) override
     {

@@ -439,11 +439,11 @@ TEST_F(Legend, ANarrowWindowShortensTheLabelsThenDropsVolumeBeforeAnyPrice)
     EXPECT_EQ(find(date)->line, 1);
 }
 
-TEST_F(Legend, NegativeValuesOmitTheirPairAndEmptyTextsTheirItems)
+TEST_F(Legend, ValuesThatDoNotExistOmitTheirPairAndEmptyTextsTheirItems)
 {
     ASSERT_TRUE(create());
     legend->Code() = QStringLiteral("ABC");
-    setBar(-1.0, 12.0, 9.25, 11.75, -1.0, 45366.0);
+    setBar(kCalcNone, 12.0, 9.25, 11.75, kCalcNone, 45366.0);
     paint();
     const QStringList t = texts();
     EXPECT_FALSE(t.contains(QStringLiteral("Open")));
@@ -460,6 +460,31 @@ TEST_F(Legend, NegativeValuesOmitTheirPairAndEmptyTextsTheirItems)
                            QStringLiteral("Close"), QStringLiteral("0.00"), QStringLiteral("Low"),
                            QStringLiteral("0.00"), QStringLiteral("High"), QStringLiteral("0.00"),
                            QStringLiteral("Open")}));
+}
+
+// A paint that drew no bar (nothing up to the replay cursor, nothing in the window) posts a
+// record of no values: the heading's bar line shows no date and no figure, before the first
+// record as after one.
+TEST_F(Legend, ARecordOfNoBarLeavesTheBarLineEmpty)
+{
+    ASSERT_TRUE(create());
+    legend->Code() = QStringLiteral("ABC");
+    const auto barLine = [&] {
+        paint();
+        QStringList line;
+        for (const auto& t : legend->LastDrawnTexts())
+            if (t.line == 1)
+                line << t.text;
+        return line;
+    };
+    EXPECT_EQ(barLine(), QStringList()) << "before any record";
+    setBar(10.5, 12.0, 9.25, 11.75, 1234567.0, 45366.0);
+    EXPECT_EQ(barLine().size(), 11) << "the date and five pairs";
+    static SLegendBar none;
+    none = SLegendBar{};
+    legend->On_VantroChartNotn(nullptr, 0, LPARAM(&none));
+    EXPECT_EQ(barLine(), QStringList()) << "after a paint that drew no bar";
+    EXPECT_TRUE(texts().contains(QStringLiteral("ABC")));
 }
 
 TEST_F(Legend, AdvisorPathsShowTheirFileNameOnly)
