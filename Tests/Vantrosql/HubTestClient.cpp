@@ -48,19 +48,56 @@ const Qelp_MSGMAP* SqlClient::QelpeerMsgMap()
     return &map;
 }
 
-int SqlClient::Send(const char* name, const std::function<void(DovraField&)>& fill, bool own)
+namespace {
+// The item of each request holding its serial: the hub sends it back in the
+// reflect, and in the copy of the request an error reply carries.
+const QString& SerialItem()
+{
+    static const QString name = QStringLiteral("TestClientSerial");
+    return name;
+}
+} // namespace
+
+unsigned long SqlClient::Send(const char* name, const std::function<void(DovraField&)>& fill, bool own)
 {
     QelpeerMsg msg(GetQelpaddrHub(), g_oQelpaddrODBCserver, name);
     if (fill)
         fill(msg.r_datn());
     if (own)
         AssignOwnership(msg);
-    return PostQelpeerMsg(std::move(msg));
+    const DovraField rows = msg.r_datn().SelectItem(QStringLiteral("MsgReply"));
+    const QString rowName = rows ? rows.r_data().c_wstr() : QString();
+    std::lock_guard<std::mutex> sending(m_sendMutex);
+    unsigned long serial = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        serial = ++m_lastSerial;
+        if (!rowName.isEmpty())
+            m_statements.emplace_back(serial, rowName);
+    }
+    msg.r_datn().DeclareItem(SerialItem(), DovraData(int(serial)));
+    if (PostQelpeerMsg(std::move(msg)) == 1)
+        return serial;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::erase_if(m_statements, [serial](const auto& s) { return s.first == serial; });
+    return 0;
 }
 
 void SqlClient::Add(Reply r)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    const DovraField& request = r.error ? r.request : r.payload;
+    if (const DovraField own = request ? request.SelectItem(SerialItem()) : DovraField()) {
+        r.serial = unsigned(own.r_data().c_int());
+    } else if (!r.error && r.category == QelpCategory::Request) {
+        for (const auto& [serial, rowName] : m_statements)
+            if (rowName == r.name) {
+                r.serial = serial;
+                break;
+            }
+    }
+    if (r.serial && r.Ends())
+        std::erase_if(m_statements, [&r](const auto& s) { return s.first == r.serial; });
     m_replies.push_back(std::move(r));
 }
 
@@ -68,6 +105,16 @@ std::vector<Reply> SqlClient::Replies() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_replies;
+}
+
+std::vector<Reply> SqlClient::Replies(unsigned long serial) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<Reply> out;
+    for (const Reply& r : m_replies)
+        if (r.serial == serial)
+            out.push_back(r);
+    return out;
 }
 
 void SqlClient::Clear()
@@ -81,12 +128,12 @@ bool SqlClient::WaitFor(const std::function<bool(const std::vector<Reply>&)>& pr
     return VantroTest::PumpUntil([&] { return pred(Replies()); }, timeoutMs);
 }
 
-bool SqlClient::WaitForEnd(int timeoutMs) const
+bool SqlClient::WaitForEnd(unsigned long serial, int timeoutMs) const
 {
-    return WaitFor(
-        [](const std::vector<Reply>& rs) {
-            for (const Reply& r : rs)
-                if (r.error || r.category == QelpCategory::Reflect || r.IsFinal())
+    return VantroTest::PumpUntil(
+        [&] {
+            for (const Reply& r : Replies(serial))
+                if (r.Ends())
                     return true;
             return false;
         },
@@ -164,12 +211,29 @@ void HubFixture::TearDown()
     m_dir.reset();
 }
 
+int HubFixture::AnswerWaitMs(const char* name) const
+{
+    const VantrosqlTimeouts t = hub->GetTimeouts();
+    const QByteArray request(name);
+    int hubMs = kNoLimitGuardMs;
+    if (request == "SQLDriverConnect" || request == "SQLconnect2server") {
+        if (t.connectSeconds > 0)
+            hubMs = t.connectSeconds * 1000;
+    } else if (t.statementSeconds > 0) {
+        hubMs = t.statementSeconds * 1000 + t.closeMs;
+    }
+    return hubMs + VantroTest::kSoonMs;
+}
+
 std::vector<Reply> HubFixture::Request(const char* name, const std::function<void(DovraField&)>& fill)
 {
-    client->Clear();
-    EXPECT_EQ(client->Send(name, fill), 1) << name;
-    EXPECT_TRUE(client->WaitForEnd()) << "no end of " << name;
-    return client->Replies();
+    const unsigned long serial = client->Send(name, fill);
+    if (serial == 0) {
+        ADD_FAILURE() << name << " not posted";
+        return {};
+    }
+    EXPECT_TRUE(client->WaitForEnd(serial, AnswerWaitMs(name))) << "no end of " << name;
+    return client->Replies(serial);
 }
 
 std::vector<Reply> HubFixture::Select(const QString& sql, const char* request)

@@ -181,23 +181,24 @@ protected:
     void RecoverAndCheck()
     {
         ASSERT_TRUE(g_server->Run("pg-resume"));
-        ReconnectAndCheck();
+        ASSERT_NO_FATAL_FAILURE(ReconnectAndCheck());
     }
 
-    // The server running again: the dead connection dropped, a new one made.
+    // The server running again: under the set-up limits, the dead connection
+    // dropped, a new one made.
     void ReconnectAndCheck()
     {
-        client->Clear();
-        ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 20000));
-        Connect();
+        SetUpLimits();
+        ASSERT_NE(client->Send("SQLdisconnectServer"), 0u);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, AnswerWaitMs("SQLdisconnectServer")));
+        ASSERT_NO_FATAL_FAILURE(Connect());
         const auto rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
         ASSERT_EQ(rs.size(), 2u);
         EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
     }
 
-    // Sends a select without waiting for its replies.
-    int SendSelect(const char* sql)
+    // Sends a select without waiting for its replies; returns its serial.
+    unsigned long SendSelect(const char* sql)
     {
         return client->Send("SQLselect", [sql](DovraField& p) {
             p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
@@ -212,15 +213,28 @@ protected:
         const QString q = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE state = 'active'"
                                          " AND query LIKE '%%1%' AND pid <> pg_backend_pid()")
                               .arg(QString::fromLatin1(marker));
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !admin.Query(q).empty(); }, 20000));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !admin.Query(q).empty(); }, VantroTest::kSoonMs));
     }
 
-    // Statement limits for this test's hub.
-    void Limits(int statementSeconds, int closeMs)
+    // The limits of the statements under test (those meant to meet a stopped
+    // server), set just before they are sent; the limits of the requests around
+    // them are SetUpLimits().
+    VantrosqlTimeouts Limits(int statementSeconds, int closeMs)
     {
         VantrosqlTimeouts t;
         t.statementSeconds = statementSeconds;
         t.closeMs = closeMs;
+        hub->SetTimeouts(t);
+        return t;
+    }
+
+    // The limits of the set-up, the tear-down and the checks after a thaw: the
+    // hub's own, with statements given as long as a login. A just-thawed server's
+    // new session may wait that long for the processor on a loaded machine.
+    void SetUpLimits()
+    {
+        VantrosqlTimeouts t;
+        t.statementSeconds = t.connectSeconds;
         hub->SetTimeouts(t);
     }
 
@@ -231,8 +245,8 @@ protected:
         admin.Exec(QStringLiteral("CREATE TABLE outage_w (a integer)"));
     }
 
-    // Sends a write without waiting for its replies.
-    int SendUpdate(const QByteArray& sql)
+    // Sends a write without waiting for its replies; returns its serial.
+    unsigned long SendUpdate(const QByteArray& sql)
     {
         return client->Send("SQLupdate", [sql](DovraField& p) {
             p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
@@ -268,7 +282,7 @@ protected:
         if (list.isEmpty())
             return;
         const QString alive = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid IN (%1)").arg(list.join(u','));
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return admin.Query(alive).empty(); }, 30000))
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return admin.Query(alive).empty(); }, VantroTest::kSoonMs))
             << "the session of the write did not end";
     }
 
@@ -282,12 +296,11 @@ protected:
         return rows.empty() ? -1 : long(rows[0][0].i);
     }
 
-    static bool Ended(const std::vector<Reply>& rs)
+    // Waits for the end of the request `serial` (the statement `name`) as long as
+    // the hub may take under the limits set now.
+    bool WaitForEnd(unsigned long serial, const char* name) const
     {
-        for (const Reply& r : rs)
-            if (r.error || r.IsFinal())
-                return true;
-        return false;
+        return serial != 0 && client->WaitForEnd(serial, AnswerWaitMs(name));
     }
 };
 
@@ -297,15 +310,15 @@ using PgOutageTest_detail::PgOutage;
 
 TEST_F(PgOutage, ServerStoppedWhileRowsAreFetched)
 {
-    Connect();
-    client->Clear();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     client->gate = false;   // a slow reader keeps the select in the middle of its rows
-    ASSERT_EQ(SendSelect("SELECT g AS n FROM generate_series(1, 200000) AS g"), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 20000));
+    const unsigned long select = SendSelect("SELECT g AS n FROM generate_series(1, 200000) AS g");
+    ASSERT_NE(select, 0u);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, VantroTest::kSoonMs));
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
     client->gate = true;
-    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 60000)) << "the select neither failed nor ended";
-    const auto rs = client->Replies();
+    ASSERT_TRUE(WaitForEnd(select, "SQLselect")) << "the select neither failed nor ended";
+    const auto rs = client->Replies(select);
     ASSERT_TRUE(rs.back().error);
     EXPECT_EQ(rs.back().event->GetAdvice(), QStringList{QStringLiteral("SQL SELECT request abandoned")});
     EXPECT_TRUE(rs.back().event->GetMessage().startsWith(QLatin1String("SQLGetDiagRec() -> ")));
@@ -315,24 +328,24 @@ TEST_F(PgOutage, ServerStoppedWhileRowsAreFetched)
         ASSERT_FALSE(rs[i].IsFinal());
         ASSERT_EQ(Value(Columns(rs[i]), "n").c_int(), int(i + 1));
     }
-    RecoverAndCheck();
+    ASSERT_NO_FATAL_FAILURE(RecoverAndCheck());
 }
 
 TEST_F(PgOutage, ServerStoppedWhileTheStatementRuns)
 {
-    Connect();
-    client->Clear();
-    ASSERT_EQ(SendSelect("SELECT pg_sleep(60)::text AS slept"), 1);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const unsigned long select = SendSelect("SELECT pg_sleep(60)::text AS slept");
+    ASSERT_NE(select, 0u);
     // Halt only once the server is running the statement.
-    WaitUntilRunning("pg_sleep(60)");
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning("pg_sleep(60)"));
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
     // Well before the statement's own minute: the hub gives up when the server goes.
-    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the select hangs";
-    const auto rs = client->Replies();
+    ASSERT_TRUE(client->WaitForEnd(select, 30000)) << "the select hangs";
+    const auto rs = client->Replies(select);
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
     EXPECT_TRUE(rs[0].event->GetMessage().contains(QLatin1String("SQLExecute"))) << rs[0].event->Text().toStdString();
-    RecoverAndCheck();
+    ASSERT_NO_FATAL_FAILURE(RecoverAndCheck());
 }
 
 // A paused server (stopped, not dead) answers nothing, and its kernel keeps the
@@ -342,10 +355,9 @@ TEST_F(PgOutage, DeletingTheHubWhileTheServerHangsIsBounded)
     VantrosqlTimeouts t;
     t.closeMs = 1000;
     hub->SetTimeouts(t);
-    Connect();
-    client->Clear();
-    ASSERT_EQ(SendSelect("SELECT pg_sleep(60)::text AS hung"), 1);
-    WaitUntilRunning("pg_sleep(60)::text AS hung");
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(SendSelect("SELECT pg_sleep(60)::text AS hung"), 0u);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning("pg_sleep(60)::text AS hung"));
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
     const auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
     QElapsedTimer clock;
@@ -361,41 +373,38 @@ TEST_F(PgOutage, DeletingTheHubWhileTheServerHangsIsBounded)
 
 TEST_F(PgOutage, StatementOnAHungServerEndsAtItsTimeLimit)
 {
-    VantrosqlTimeouts t;
-    t.statementSeconds = 1;
-    t.closeMs = 1000;
-    hub->SetTimeouts(t);
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
     const auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
-    client->Clear();
+    Limits(1, 1000);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_EQ(SendSelect("SELECT 'never'::text AS s"), 1);
-    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the select hangs";
+    const unsigned long select = SendSelect("SELECT 'never'::text AS s");
+    ASSERT_TRUE(WaitForEnd(select, "SQLselect")) << "the select hangs";
     EXPECT_LT(clock.elapsed(), 15000);
-    const auto rs = client->Replies();
+    const auto rs = client->Replies(select);
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
     EXPECT_EQ(rs[0].event->GetAdvice(), QStringList{QStringLiteral("SQL SELECT request abandoned")});
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
-    ReconnectAndCheck();
+    ASSERT_NO_FATAL_FAILURE(ReconnectAndCheck());
 }
 
 // On a healthy server the limit is the driver's: the statement is stopped by
 // the server and the connection stays usable.
 TEST_F(PgOutage, StatementTimeLimitOnAHealthyServerKeepsTheConnection)
 {
-    VantrosqlTimeouts t;
-    t.statementSeconds = 1;
-    hub->SetTimeouts(t);
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Limits(1, VantrosqlTimeouts().closeMs);
     QElapsedTimer clock;
     clock.start();
     auto rs = Select(QStringLiteral("SELECT pg_sleep(30)::text AS slept"));
     EXPECT_LT(clock.elapsed(), 15000);
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
+    SetUpLimits();
     rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
@@ -419,40 +428,37 @@ TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
         {"update", "SQLupdate", "UPDATE outage_t SET a = a + 1", "SQL UPDATE request abandoned", true},
         {"procedure call", "ExecuteSP", "outage_fn", "ExecuteSP request abandoned", true},
     };
-    VantrosqlTimeouts t;
-    t.statementSeconds = 1;
-    t.closeMs = 3000;
-    hub->SetTimeouts(t);
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const auto update = [&](const char* sql) {
         const auto rs = Select(QString::fromLatin1(sql), "SQLupdate");
         ASSERT_EQ(rs.size(), 1u) << sql;
         ASSERT_TRUE(rs[0].IsFinal()) << sql;
     };
-    update("DROP TABLE IF EXISTS outage_t");
-    update("CREATE TABLE outage_t (a integer)");
-    update("INSERT INTO outage_t VALUES (1)");
-    update("CREATE OR REPLACE FUNCTION outage_fn() RETURNS integer LANGUAGE sql AS"
-           " $$ INSERT INTO outage_t VALUES (3) RETURNING a $$");
+    ASSERT_NO_FATAL_FAILURE(update("DROP TABLE IF EXISTS outage_t"));
+    ASSERT_NO_FATAL_FAILURE(update("CREATE TABLE outage_t (a integer)"));
+    ASSERT_NO_FATAL_FAILURE(update("INSERT INTO outage_t VALUES (1)"));
+    ASSERT_NO_FATAL_FAILURE(update("CREATE OR REPLACE FUNCTION outage_fn() RETURNS integer LANGUAGE sql AS"
+                                   " $$ INSERT INTO outage_t VALUES (3) RETURNING a $$"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
         auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
-        client->Clear();
+        const VantrosqlTimeouts t = Limits(1, 3000);
         QElapsedTimer clock;
         clock.start();
         const bool procedure = QByteArray(c.request) == "ExecuteSP";
-        ASSERT_EQ(client->Send(c.request, [&](DovraField& p) {
+        const unsigned long serial = client->Send(c.request, [&](DovraField& p) {
             p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
             p.DeclareItem(QString::fromLatin1(procedure ? "SPname" : "SQLstmt"), DovraData(c.what));
-        }), 1);
-        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 60000)) << "the statement hangs";
+        });
+        ASSERT_TRUE(WaitForEnd(serial, c.request)) << "the statement hangs";
         const qint64 took = clock.elapsed();
         // Not given up before its limit; ended within limit + close limit (and
         // a second for a loaded machine to pass the reply on).
         EXPECT_GE(took, t.statementSeconds * 1000 - 50);
         EXPECT_LT(took, t.statementSeconds * 1000 + t.closeMs + 1000);
-        const auto rs = client->Replies();
+        const auto rs = client->Replies(serial);
         ASSERT_EQ(rs.size(), 1u);
         ASSERT_TRUE(rs[0].error);
         QStringList advice{QString::fromLatin1(c.advice)};
@@ -462,10 +468,10 @@ TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
         EXPECT_EQ(rs[0].event->GetFParam(QStringLiteral("Outcome")).toString() == QLatin1String("unknown"), c.mayHaveRun);
         resume.dismiss();
         ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
-        ReconnectAndCheck();
+        ASSERT_NO_FATAL_FAILURE(ReconnectAndCheck());
     }
-    update("DROP FUNCTION outage_fn()");
-    update("DROP TABLE outage_t");
+    ASSERT_NO_FATAL_FAILURE(update("DROP FUNCTION outage_fn()"));
+    ASSERT_NO_FATAL_FAILURE(update("DROP TABLE outage_t"));
 }
 
 // An insert on a stopped server: the hub cancels it at its limit and then gives
@@ -474,8 +480,8 @@ TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
 // a user who took it for one and retried would write the row twice.
 TEST_F(PgOutage, InsertOnAFrozenServerReportsAnUnknownOutcome)
 {
-    Limits(1, 1000);
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     SqlTestEnv::Session admin(ConnectionString());
     FreshWriteTable(admin);
     const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
@@ -487,10 +493,10 @@ TEST_F(PgOutage, InsertOnAFrozenServerReportsAnUnknownOutcome)
         ASSERT_FALSE(hubSession.empty());
         ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
         auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
-        client->Clear();
-        ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(run) + ")"), 1);
-        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the insert hangs";
-        const auto rs = client->Replies();
+        Limits(1, 1000);
+        const unsigned long insert = SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(run) + ")");
+        ASSERT_TRUE(WaitForEnd(insert, "SQLupdate")) << "the insert hangs";
+        const auto rs = client->Replies(insert);
         ASSERT_EQ(rs.size(), 1u);
         ASSERT_TRUE(rs[0].error);
         ExpectUnknownOutcome(*rs[0].event);
@@ -502,7 +508,7 @@ TEST_F(PgOutage, InsertOnAFrozenServerReportsAnUnknownOutcome)
         const long n = CountAfter(admin, hubSession, run);
         ASSERT_TRUE(n == 0 || n == 1) << n << " rows";
         written += int(n);
-        ReconnectAndCheck();
+        ASSERT_NO_FATAL_FAILURE(ReconnectAndCheck());
     }
     const auto total = admin.Query(QStringLiteral("SELECT count(*) FROM outage_w"));
     ASSERT_EQ(total.size(), 1u);
@@ -514,19 +520,19 @@ TEST_F(PgOutage, InsertOnAFrozenServerReportsAnUnknownOutcome)
 // committed is not known to the hub, so the reply says so.
 TEST_F(PgOutage, WriteWhoseServerStopsReportsAnUnknownOutcome)
 {
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     SqlTestEnv::Session admin(ConnectionString());
     FreshWriteTable(admin);
-    client->Clear();
-    ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) SELECT 9 FROM pg_sleep(60)"), 1);
-    WaitUntilRunning("SELECT 9 FROM pg_sleep(60)");
+    const unsigned long insert = SendUpdate("INSERT INTO outage_w (a) SELECT 9 FROM pg_sleep(60)");
+    ASSERT_NE(insert, 0u);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning("SELECT 9 FROM pg_sleep(60)"));
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
-    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the insert hangs";
-    const auto rs = client->Replies();
+    ASSERT_TRUE(client->WaitForEnd(insert, 30000)) << "the insert hangs";
+    const auto rs = client->Replies(insert);
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
     ExpectUnknownOutcome(*rs[0].event);
-    RecoverAndCheck();
+    ASSERT_NO_FATAL_FAILURE(RecoverAndCheck());
     SqlTestEnv::Session after(ConnectionString());
     after.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w"));
 }
@@ -536,11 +542,12 @@ TEST_F(PgOutage, WriteWhoseServerStopsReportsAnUnknownOutcome)
 // connection stays.
 TEST_F(PgOutage, WriteStoppedAtItsLimitOnAHealthyServerIsAPlainFailure)
 {
-    Limits(1, VantrosqlTimeouts().closeMs);
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     SqlTestEnv::Session admin(ConnectionString());
     FreshWriteTable(admin);
     const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
+    Limits(1, VantrosqlTimeouts().closeMs);
     auto rs = Select(QStringLiteral("INSERT INTO outage_w (a) SELECT 7 FROM pg_sleep(20)"), "SQLupdate");
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
@@ -549,6 +556,7 @@ TEST_F(PgOutage, WriteStoppedAtItsLimitOnAHealthyServerIsAPlainFailure)
     EXPECT_FALSE(ev.GetFParam(QStringLiteral("Outcome")).isValid());
     EXPECT_EQ(ev.GetAdvice(), QStringList{QStringLiteral("SQL UPDATE request abandoned")});
     EXPECT_EQ(CountAfter(admin, {}, 7), 0);
+    SetUpLimits();
     rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
@@ -561,15 +569,14 @@ TEST_F(PgOutage, WriteStoppedAtItsLimitOnAHealthyServerIsAPlainFailure)
 TEST_F(PgOutage, DeletingTheHubCancelsARunningWriteOnTheServer)
 {
     Limits(0, 10000);   // the sockets are shut only after 5 s: the cancel must act first
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     SqlTestEnv::Session admin(ConnectionString());
     FreshWriteTable(admin);
     const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
     const std::vector<qint64> hubSession = OtherBackends(admin);
     ASSERT_FALSE(hubSession.empty());
-    client->Clear();
-    ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) SELECT 8 FROM pg_sleep(60)"), 1);
-    WaitUntilRunning("SELECT 8 FROM pg_sleep(60)");
+    ASSERT_NE(SendUpdate("INSERT INTO outage_w (a) SELECT 8 FROM pg_sleep(60)"), 0u);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning("SELECT 8 FROM pg_sleep(60)"));
     QElapsedTimer clock;
     clock.start();
     hub.reset();
@@ -590,9 +597,7 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
     using PgOutageTest_detail::g_server;
     constexpr int kInserts = 2000;
     constexpr int kFreezes = 20;
-    constexpr int kGuardMs = 60000;
     constexpr int kMostDelayUs = 3000;   // about two inserts
-    Limits(1, 1000);
     unsigned seed = std::random_device{}();
     if (const QByteArray fixed = qgetenv("VANTRO_TEST_SEED"); !fixed.isEmpty())
         seed = fixed.toUInt();
@@ -617,7 +622,8 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
             freezes.push_back({insert, delay(rng)});
     }
 
-    Connect();
+    SetUpLimits();
+    ASSERT_NO_FATAL_FAILURE(Connect());
     SqlTestEnv::Session admin(ConnectionString());
     FreshWriteTable(admin);
     const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
@@ -630,13 +636,15 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
         g_server->Thaw();
     });
     size_t next = 0;         // the next freeze
-    bool frozen = false;     // since the current freeze was set off, no error answer yet
+    // Since the current freeze was set off, no error answer yet: the inserts
+    // run under the limits meant for a frozen server.
+    bool frozen = false;
     std::vector<qint64> hubSession;
     const auto endFreeze = [&] {
         freezer.join();
         ASSERT_TRUE(g_server->Thaw());
         frozen = false;
-        ReconnectAndCheck();
+        ASSERT_NO_FATAL_FAILURE(ReconnectAndCheck());
         // An insert the server received goes on after the thaw: only the end of
         // its session settles what it wrote.
         WaitEnded(admin, hubSession);
@@ -649,9 +657,12 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
             ASSERT_FALSE(hubSession.empty());
             pids = g_server->Processes();
             ASSERT_FALSE(pids.empty());
+            Limits(1, 1000);
         }
         client->Clear();
-        ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(i) + ")"), 1);
+        const int waitMs = AnswerWaitMs("SQLupdate");
+        const unsigned long insert = SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(i) + ")");
+        ASSERT_NE(insert, 0u);
         if (freezeNow) {
             freezer = std::thread([pids, us = freezes[next].delayUs] {
                 std::this_thread::sleep_for(std::chrono::microseconds(us));
@@ -660,12 +671,13 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
             frozen = true;
             ++next;
         }
-        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, kGuardMs))
-            << "insert " << i << " got no answer from the hub within " << kGuardMs / 1000
-            << " s while the server was frozen (freeze " << next << ", set off " << freezes[next - 1].delayUs
-            << " us after insert " << freezes[next - 1].insert << " was sent; the insert before was answered "
+        ASSERT_TRUE(client->WaitForEnd(insert, waitMs))
+            << "insert " << i << " got no answer from the hub within " << waitMs / 1000 << " s"
+            << (frozen ? " while the server was frozen" : "") << " (freeze " << next << ", set off "
+            << (next ? freezes[next - 1].delayUs : 0) << " us after insert " << (next ? freezes[next - 1].insert : 0)
+            << " was sent; the insert before was answered "
             << (i == 0 ? "-" : answers.back() == Answer::Done ? "done" : "with a failure") << ")";
-        const auto rs = client->Replies();
+        const auto rs = client->Replies(insert);
         ASSERT_EQ(rs.size(), 1u) << "insert " << i;
         if (rs[0].IsFinal()) {
             answers.push_back(Answer::Done);
@@ -687,8 +699,9 @@ TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
         if (HasFatalFailure())
             return;
     }
-    if (frozen)
-        endFreeze();
+    if (frozen) {
+        ASSERT_NO_FATAL_FAILURE(endFreeze());
+    }
     EXPECT_EQ(next, freezes.size());
 
     std::vector<long> rows(size_t(kInserts), 0);

@@ -60,15 +60,15 @@ protected:
                               " INSERT INTO n SELECT x FROM c"));
     }
     // Posts a select with the client's row handler held closed; returns once the
-    // first row is inside it.
-    void SendHeldSelect(const char* sql)
+    // first row is inside it. *serial: the select's.
+    void SendHeldSelect(const char* sql, unsigned long* serial)
     {
         client->gate = false;
-        ASSERT_EQ(client->Send("SQLselect", [&](DovraField& p) {
-                      p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                      p.DeclareItem(QStringLiteral("SQLstmt"), DovraData(sql));
-                  }),
-                  1);
+        *serial = client->Send("SQLselect", [&](DovraField& p) {
+            p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+            p.DeclareItem(QStringLiteral("SQLstmt"), DovraData(sql));
+        });
+        ASSERT_NE(*serial, 0u);
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 10000));
     }
     // Server sessions named app (only those running a statement when activeOnly);
@@ -116,14 +116,13 @@ TEST_F(SqlHub, StatementsWithoutConnectionGetTheirErrorReply)
 TEST_F(SqlHub, RequestWithoutSenderIsRefused)
 {
     ConnectSqlite();
-    client->Clear();
-    ASSERT_EQ(client->Send("SQLupdate", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("CREATE TABLE anon (a INTEGER)"));
-              }, false),
-              1);
-    ASSERT_TRUE(client->WaitForEnd());
-    const auto rs = client->Replies();
+    const unsigned long anon = client->Send("SQLupdate", [](DovraField& p) {
+        p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+        p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("CREATE TABLE anon (a INTEGER)"));
+    }, false);
+    ASSERT_NE(anon, 0u);
+    ASSERT_TRUE(client->WaitForEnd(anon, AnswerWaitMs("SQLupdate")));
+    const auto rs = client->Replies(anon);
     ASSERT_EQ(rs.size(), 1u);
     ASSERT_TRUE(rs[0].error);
     EXPECT_EQ(rs[0].event->GetMessage(), QStringLiteral("Request without a registered sender refused"));
@@ -136,10 +135,11 @@ TEST_F(SqlHub, RequestWithoutSenderIsRefused)
 TEST_F(SqlHub, DisconnectWithoutConnectionSendsNothing)
 {
     client->Clear();
-    ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
+    ASSERT_NE(client->Send("SQLdisconnectServer"), 0u);
     // A marker request behind it: replies come in order, so when the marker's
     // answer is here, anything the disconnect sent would be here too.
     ASSERT_NO_FATAL_FAILURE(ExpectNotConnected());
+    EXPECT_EQ(client->Replies().size(), 1u);
     EXPECT_FALSE(hub->IsConnected());
     EXPECT_EQ(hub->GetPumpID(), 0u);
 }
@@ -285,9 +285,8 @@ TEST_F(SqlHub, DisconnectThenReconnectWorks)
 {
     ConnectSqlite();
     const unsigned pump = hub->GetPumpID();
-    client->Clear();
-    ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 10000));
+    ASSERT_NE(client->Send("SQLdisconnectServer"), 0u);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, AnswerWaitMs("SQLdisconnectServer")));
     ASSERT_NO_FATAL_FAILURE(ExpectNotConnected());
     ConnectSqlite();
     EXPECT_EQ(hub->GetPumpID(), pump);   // the pump is reused
@@ -300,17 +299,17 @@ TEST_F(SqlHub, ReaderThatDoesNotConsumeHoldsTheSelectBack)
 {
     ConnectSqlite();
     FillNumbers();
-    client->Clear();
     const int before = GetVantroCount(-1);
-    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i"));
+    unsigned long select = 0;
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i", &select));
     // Give the hub time to run ahead if it would.
     QThread::msleep(300);
     const int queued = GetVantroCount(-1);
     EXPECT_LE(queued, before + 101 + 2);   // the window, plus the blocked row and the select itself
     EXPECT_GE(queued, before + 50);        // and it did run ahead up to the window
     client->gate = true;
-    ASSERT_TRUE(client->WaitForEnd());
-    const auto rs = client->Replies();
+    ASSERT_TRUE(client->WaitForEnd(select, AnswerWaitMs("SQLselect")));
+    const auto rs = client->Replies(select);
     ASSERT_EQ(rs.size(), 1001u);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(Value(Columns(rs[size_t(i)]), "i").c_int(), i);
@@ -321,7 +320,6 @@ TEST_F(SqlHub, SlowReaderKeepsTheQueueBoundedAndGetsEveryRowInOrder)
 {
     ConnectSqlite();
     FillNumbers();
-    client->Clear();
     client->rowDelayUs = 300;
     const int before = GetVantroCount(-1);
     // Samples what waits in the framework for the whole select.
@@ -335,17 +333,16 @@ TEST_F(SqlHub, SlowReaderKeepsTheQueueBoundedAndGetsEveryRowInOrder)
             QThread::usleep(200);
         }
     });
-    ASSERT_EQ(client->Send("SQLselect", [&](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n ORDER BY i"));
-              }),
-              1);
-    const bool ended = client->WaitForEnd(60000);
+    const unsigned long select = client->Send("SQLselect", [&](DovraField& p) {
+        p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+        p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n ORDER BY i"));
+    });
+    const bool ended = select != 0 && client->WaitForEnd(select, AnswerWaitMs("SQLselect"));
     sampling = false;
     sampler.join();
     ASSERT_TRUE(ended);
     EXPECT_LE(most.load(), before + 101 + 2);   // the window, the row being read and the select
-    const auto rs = client->Replies();
+    const auto rs = client->Replies(select);
     ASSERT_EQ(rs.size(), 1001u);
     for (int i = 0; i < 1000; ++i) {
         ASSERT_FALSE(rs[size_t(i)].IsFinal());
@@ -406,17 +403,17 @@ TEST_F(SqlHub, DisconnectWaitsForTheRunningSelect)
 {
     ConnectSqlite();
     FillNumbers();
-    client->Clear();
-    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i"));
+    unsigned long select = 0;
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i", &select));
     // The select is in the middle of its rows; the disconnect must not pull the
     // connection from under it.
-    ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
+    ASSERT_NE(client->Send("SQLdisconnectServer"), 0u);
     QThread::msleep(200);
     EXPECT_TRUE(hub->IsConnected());
     client->gate = true;
-    ASSERT_TRUE(client->WaitForEnd());
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 10000));
-    const auto rs = client->Replies();
+    ASSERT_TRUE(client->WaitForEnd(select, AnswerWaitMs("SQLselect")));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, AnswerWaitMs("SQLdisconnectServer")));
+    const auto rs = client->Replies(select);
     ASSERT_EQ(rs.size(), 1001u);
     EXPECT_TRUE(rs[1000].IsFinal());
     EXPECT_EQ(rs[1000].Int("RSet"), 1000);
@@ -427,7 +424,8 @@ TEST_F(SqlHub, DeletingTheHubDuringASelectDoesNotHang)
 {
     ConnectSqlite();
     FillNumbers();
-    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n"));
+    unsigned long select = 0;
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n", &select));
     hub.reset();   // must return although the select waits for its reader
     client->gate = true;
     SUCCEED();
@@ -588,9 +586,8 @@ TEST_F(SqlHub, PgFetchThatFailsAtABlockEdgeSendsTheRowsBeforeItThenTheErrorReply
         ASSERT_TRUE(rs.back().error);
         EXPECT_TRUE(rs.back().event->GetMessage().contains(QLatin1String("division by zero")))
             << rs.back().event->Text().toStdString();
-        client->Clear();
-        ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 10000));
+        ASSERT_NE(client->Send("SQLdisconnectServer"), 0u);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, AnswerWaitMs("SQLdisconnectServer")));
     }
 }
 
@@ -731,12 +728,11 @@ TEST_F(SqlHub, PgDeletingTheHubCancelsALongStatement)
     VantrosqlTimeouts timeouts = hub->GetTimeouts();
     timeouts.closeMs = 20000;
     hub->SetTimeouts(timeouts);
-    client->Clear();
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
+    ASSERT_NE(client->Send("SQLselect", [](DovraField& p) {
                   p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
                   p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT pg_sleep(120)::text AS slept"));
               }),
-              1);
+              0u);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return active() == 1; }, 10000));
     // Returns once the server has cancelled the statement, long before it would end.
     hub.reset();
