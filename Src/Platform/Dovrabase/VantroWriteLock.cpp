@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -144,9 +145,8 @@ QString HolderText(const QByteArray& text, const struct stat& lockFile)
         else if (line.startsWith("host "))
             host = line.mid(5).trimmed().left(64);
     }
-    for (char c : host)
-        if (c < 0x21 || c > 0x7E)
-            host.clear();
+    if (std::any_of(host.cbegin(), host.cend(), [](char c) { return c < 0x21 || c > 0x7E; }))
+        host.clear();
     if (pid <= 0)
         return QStringLiteral("another process");
     if (host == HostName() && !Alive(pid)) {

@@ -96,8 +96,10 @@ void DSeriesSegmentColumns::Spans(const QRect& area, std::vector<std::vector<QRe
         std::vector<QRect>& mine = spans[size_t(pen)];
         if (previousX == x - 1)
             for (const auto& [index, p] : previous) {
+                if (p != pen)
+                    continue;
                 QRect& r = mine[index];
-                if (p == pen && r.top() == top && r.bottom() == bottom && r.right() == x - 1) {
+                if (r.top() == top && r.bottom() == bottom && r.right() == x - 1) {
                     r.setRight(x);
                     current.emplace_back(index, pen);
                     return;

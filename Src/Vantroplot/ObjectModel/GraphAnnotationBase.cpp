@@ -86,7 +86,7 @@ QString GraphFormDItems::GetUniqueItemTag(const QString& prefix) const
     return QString();
 }
 
-int GraphFormDItems::RemoveItem(const QString& tag)
+int GraphFormDItems::RemoveItem(QString tag)
 {
     const bool all = tag == QLatin1String("*");
     for (auto it = m_items.begin(); it != m_items.end();) {

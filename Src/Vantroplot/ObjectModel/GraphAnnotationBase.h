@@ -158,8 +158,9 @@ public:
     QString GetUniqueItemTag(const QString& prefix) const;
     // Releases every item whose tag equals `tag` exactly ("*": every item), then
     // deletes every child of the set node so named in any letter case ("*": all).
-    // Returns the number of children deleted.
-    int RemoveItem(const QString& tag);
+    // Returns the number of children deleted. The tag is a copy: an item's own
+    // GetTag() may be passed, and the item is released while the loop goes on.
+    int RemoveItem(QString tag);
 
     // What re-creation does with one saved child: the item made from it (null:
     // none; the set takes its reference and appends it) and whether the child

@@ -254,7 +254,7 @@ int GraphFormShades::UpdateItem(unsigned key, const QString& text, double xMin, 
     return AppendItem(key, text, xMin, xMax, yMin, yMax, colour, eod);
 }
 
-int GraphFormShades::RemoveItem(unsigned key, const QString& pattern)
+int GraphFormShades::RemoveItem(unsigned key, QString pattern)
 {
     int removed = 0;
     for (auto it = m_items.begin(); it != m_items.end();) {

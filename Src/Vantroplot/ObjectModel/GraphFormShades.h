@@ -100,7 +100,8 @@ public:
     int UpdateItem(unsigned key, const QString& text, double xMin, double xMax, double yMin, double yMax,
                    COLORREF colour, int eod);
     // Deletes every band of that key whose text matches the wildcard; returns how many.
-    int RemoveItem(unsigned key, const QString& pattern);
+    // The pattern is a copy, so a band's own text may be passed.
+    int RemoveItem(unsigned key, QString pattern);
     GraphShadeItem* GetItem(const QPoint& point) const;
     GraphShadeItem* GetItemAt(int index) const;
 

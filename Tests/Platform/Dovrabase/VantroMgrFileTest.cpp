@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -143,15 +144,19 @@ TEST(DovraCrc, MatchesTheStandardCrc32C)
 // the stream boundaries and at any start alignment.
 TEST(DovraCrc, LongInputsAgreeWithTheTables)
 {
-    QByteArray bytes(3 * 3 * 4096 + 100, Qt::Uninitialized);
+    const size_t starts[] = {0, 1, 5};
+    const size_t lengths[] = {3 * 4096 - 1, 3 * 4096, 3 * 4096 + 1, 3 * 4096 + 8, 2 * 3 * 4096 + 13, 3 * 3 * 4096 + 99};
+    // Room for the longest input from the furthest start.
+    QByteArray bytes(qsizetype(*std::max_element(std::begin(starts), std::end(starts)) +
+                               *std::max_element(std::begin(lengths), std::end(lengths))),
+                     Qt::Uninitialized);
     quint32 x = 12345;
     for (char& c : bytes) {
         x = x * 1103515245u + 12345u;
         c = char(x >> 24);
     }
     const auto* p = bytes.constData();
-    const size_t lengths[] = {3 * 4096 - 1, 3 * 4096, 3 * 4096 + 1, 3 * 4096 + 8, 2 * 3 * 4096 + 13, 3 * 3 * 4096 + 99};
-    for (size_t start : {size_t(0), size_t(1), size_t(5)})
+    for (size_t start : starts)
         for (size_t n : lengths)
             EXPECT_EQ(Dovra_detail::Crc32(p + start, n, 0x1234u), Dovra_detail::Crc32Portable(p + start, n, 0x1234u))
                 << start << " " << n;

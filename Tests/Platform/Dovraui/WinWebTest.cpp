@@ -62,7 +62,7 @@ struct Roads {
             QelpeventCapture capture;
             EXPECT_FALSE(page ? CWndApp_PostHtmlURL(address, 1) : Vantro_OpenWebAddress(address, QStringLiteral("Test")));
             ASSERT_EQ(capture.Count(), 1u);
-            const Qelpevent& ev = capture.Events()[0];
+            const Qelpevent ev = capture.Events()[0];
             EXPECT_EQ(ev.GetModule(), page ? QStringLiteral("CWndApp_PostHtmlURL") : QStringLiteral("Test"));
             EXPECT_TRUE(ev.GetMessage().contains(why)) << ev.GetMessage().toStdString();
             EXPECT_TRUE(ev.GetMessage().contains(shown)) << ev.GetMessage().toStdString();

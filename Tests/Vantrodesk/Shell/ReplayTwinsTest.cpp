@@ -214,10 +214,9 @@ protected:
         ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_6MONTHS));
         Settle();
         view = price;
-        chart = price->PriceChart();
-        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(Chart(), nullptr);
     }
-    GraphForm* Form() const { return chart->GetGraphForm(); }
+    GraphForm* Form() const { return Chart()->GetGraphForm(); }
     QRect Plot() const { return Form()->GetClientRectGraph().ToQRect(); }
 
     void AddKind(const TwinRow& r)
@@ -232,10 +231,10 @@ protected:
             ASSERT_TRUE(ClickRibbon(button));
             QCoreApplication::processEvents();
             const QPoint at(Plot().left() + int(Plot().width() * r.curveAt), Plot().center().y());
-            QTest::mouseMove(chart, at);
-            QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseMove(chart, at + QPoint(5, 0));
-            QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
+            QTest::mouseMove(Chart(), at);
+            QTest::mousePress(Chart(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseMove(Chart(), at + QPoint(5, 0));
+            QTest::mouseRelease(Chart(), Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
             break;
         }
         case Group::PFigure: {
@@ -245,10 +244,9 @@ protected:
             Activate(pf);
             ASSERT_TRUE(ClickRibbon(PFigureCmd::PeriodDaily));
             view = pf;
-            chart = pf->Chart();
-            ASSERT_NE(chart, nullptr);
+            ASSERT_NE(Chart(), nullptr);
             if (r.id == ID_PFigurePricebyVolume) {
-                QMenu* menu = RightClick(chart, QPoint(Plot().right() - 15, Plot().top() + 15));
+                QMenu* menu = RightClick(Chart(), QPoint(Plot().right() - 15, Plot().top() + 15));
                 ASSERT_NE(menu, nullptr);
                 ChooseEntry(menu, r.id);
                 menu->hide();
@@ -359,12 +357,15 @@ protected:
         }
         return seen;
     }
-    // The view's chart as it is now.
-    ChartCtrl* ShownChart() const
+    // The view's chart as it is now: the point-and-figure view builds its charts anew
+    // whenever it reads the bars again, so no pointer to one is kept across the events.
+    ChartCtrl* Chart() const
     {
         if (auto* p = qobject_cast<CVantroPFigureView*>(view))
             return p->Chart();
-        return chart;
+        if (auto* p = qobject_cast<CVantroOHLCvView*>(view))
+            return p->PriceChart();
+        return nullptr;
     }
     GraphLegend* Legend() const
     {
@@ -411,15 +412,13 @@ protected:
             store.PageFlags(set, VantroMgr::PageModified, 0);
             store.Mgr()->TriggerUPDATE(set);
         }
-        // The view reads the bars again; the point-and-figure view builds its charts anew
-        // for it, so the chart is looked up again each time.
-        ASSERT_TRUE(VantroTest::PumpUntil(
-            [&] {
-                chart = ShownChart();
-                return chart && chart->GetMainSeries() && chart->GetMainSeries()->UnitItems(5).size() == size_t(later);
-            }, 10000))
-            << "the chart did not follow the store: "
-            << (chart && chart->GetMainSeries() ? chart->GetMainSeries()->UnitItems(5).size() : 0) << " bars, "
+        // The view reads the bars again (the point-and-figure view builds its charts anew).
+        const auto bars = [&] {
+            ChartCtrl* chart = Chart();
+            return chart && chart->GetMainSeries() ? chart->GetMainSeries()->UnitItems(5).size() : size_t(0);
+        };
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return bars() == size_t(later); }, 10000))
+            << "the chart did not follow the store: " << bars() << " bars, "
             << later << " in the store";
         Settle();
     }
@@ -473,7 +472,7 @@ protected:
         SCOPED_TRACE(row);
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
         Settle();
-        cursor = chart->GetReplayCursor();
+        cursor = Chart()->GetReplayCursor();
         ASSERT_GT(cursor, TwinDateOf(20));
         ASSERT_LT(cursor, TwinDateOf(kTwinBars - 40)) << "the replay hides bars";
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
@@ -483,14 +482,14 @@ protected:
         PutTwin(true);
         if (HasFatalFailure())
             return;
-        ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
-        ASSERT_EQ(chart->GetReplayCursor(), cursor);
+        ASSERT_NE(Chart()->GetReplaySink(), 0u) << "replay is still on";
+        ASSERT_EQ(Chart()->GetReplayCursor(), cursor);
         const Seen second = Look();
         PutTwin(false);
         if (HasFatalFailure())
             return;
-        ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
-        ASSERT_EQ(chart->GetReplayCursor(), cursor);
+        ASSERT_NE(Chart()->GetReplaySink(), 0u) << "replay is still on";
+        ASSERT_EQ(Chart()->GetReplayCursor(), cursor);
         const Seen first = Look();
         ExpectSame(first, second, row);
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
@@ -509,7 +508,7 @@ protected:
         const bool last = bar == kTwinBars - 1;
         int x = 0;
         if (GraphAxis* columns = Form()->SelectAxis(QStringLiteral("PFigure"))) {
-            auto* pf = dynamic_cast<GraphDSeriesPFigure*>(chart->GetMainSeries());
+            auto* pf = dynamic_cast<GraphDSeriesPFigure*>(Chart()->GetMainSeries());
             ASSERT_NE(pf, nullptr);
             double first = DBL_MAX, end = -DBL_MAX;
             for (PFigureItem* item : pf->UnitItems<PFigureItem>(5))
@@ -529,13 +528,13 @@ protected:
         ASSERT_LE(x, Plot().right()) << "bar " << bar << " is in view";
         // The entry names the date it moves to: over the bar's own pixel columns it is the bar's.
         // (A coarser unit's bar or a column holds several days: any date of it.)
-        const bool pfigure = Form()->SelectAxis(QStringLiteral("PFigure")) != nullptr || chart->GetPUnits() != EPUnits_Day;
+        const bool pfigure = Form()->SelectAxis(QStringLiteral("PFigure")) != nullptr || Chart()->GetPUnits() != EPUnits_Day;
         const QString wanted = QStringLiteral("Move ") + TwinDayOf(last ? bar - 1 : bar).toString(QStringLiteral("yyyy-MM-dd"));
         const bool moved = ChooseMove({x, x + 1, x + 2, x + 3, x - 1}, pfigure || anyDate ? QString() : wanted);
         ASSERT_TRUE(moved) << "no Market Replay > Move offered over bar " << bar;
         Settle();
-        for (int i = 0; last && i < 60 && chart->GetReplayCursor() < TwinDateOf(bar); ++i) {
-            QTest::keyClick(chart, Qt::Key_Right);
+        for (int i = 0; last && i < 60 && Chart()->GetReplayCursor() < TwinDateOf(bar); ++i) {
+            QTest::keyClick(Chart(), Qt::Key_Right);
             Settle();
         }
     }
@@ -547,7 +546,7 @@ protected:
     {
         for (int x : xs) {
             for (int y = Plot().bottom() - 4; y > Plot().top() + 4; y -= 6) {
-                QMenu* menu = RightClick(chart, QPoint(x, y));
+                QMenu* menu = RightClick(Chart(), QPoint(x, y));
                 const QList<QAction*> entries = menu ? Commands(menu) : QList<QAction*>();
                 const auto move = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return IdOf(a) == ID_ReplayMove; });
                 const bool chosen = move != entries.end() && (*move)->isEnabled() && (wanted.isEmpty() || (*move)->text() == wanted);
@@ -575,7 +574,7 @@ protected:
         };
         static const Place kPlaces[] = {{"first_bar", 0}, {"fifth_bar", 4}, {"seventeenth_bar", 16}, {"last_bar", kTwinBars - 1}};
         const bool pfigure = qobject_cast<CVantroPFigureView*>(view) != nullptr;
-        const bool days = !pfigure && chart->GetPUnits() == EPUnits_Day;
+        const bool days = !pfigure && Chart()->GetPUnits() == EPUnits_Day;
         if (!pfigure)
             ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
@@ -590,7 +589,7 @@ protected:
             MoveCursorTo(p.bar);
             if (HasFatalFailure())
                 return;
-            cursor = chart->GetReplayCursor();
+            cursor = Chart()->GetReplayCursor();
             if (p.bar == kTwinBars - 1)
                 ASSERT_GE(cursor, TwinDateOf(p.bar)) << "the cursor stands at the last bar";
             else if (!days)
@@ -615,7 +614,7 @@ protected:
                     if (HasFatalFailure())
                         return Seen();
                 }
-                EXPECT_EQ(chart->GetReplayCursor(), cursor);
+                EXPECT_EQ(Chart()->GetReplayCursor(), cursor);
                 return Look();
             };
             const Seen second = seenAfterTheEnd(true);
@@ -629,7 +628,7 @@ protected:
             Settle();
         }
         // The cursor back at the replay's limit (Home), replay off, the row's zoom.
-        QTest::keyClick(chart, Qt::Key_Home);
+        QTest::keyClick(Chart(), Qt::Key_Home);
         Settle();
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
         Settle();
@@ -650,9 +649,9 @@ protected:
         if (hidden) {
             ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
             Settle();
-            bare = chart->grab().toImage();
+            bare = Chart()->grab().toImage();
             const int windowStart = Plot().left() + int(Plot().width() * (r.curveAt - 0.25));
-            ASSERT_GT(windowStart, Form()->SelectAxis(QStringLiteral("Period"))->Axis2devX(chart->GetReplayCursor(), 0) + 10)
+            ASSERT_GT(windowStart, Form()->SelectAxis(QStringLiteral("Period"))->Axis2devX(Chart()->GetReplayCursor(), 0) + 10)
                 << "the curve's window lies after the cursor";
             ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
             Settle();
@@ -663,7 +662,7 @@ protected:
         if (hidden) {
             ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
             Settle();
-            const QImage shown = chart->grab().toImage();
+            const QImage shown = Chart()->grab().toImage();
             ASSERT_EQ(shown.size(), bare.size());
             int painted = 0;
             QPoint first(-1, -1);
@@ -697,14 +696,14 @@ protected:
     {
         GraphLabel* label = nullptr;
         for (GraphLabel* l : Form()->Labels())
-            if (l->IsOwnedBy(chart->GetMainSeries()))
+            if (l->IsOwnedBy(Chart()->GetMainSeries()))
                 label = l;
         if (!label)
             return nullptr;
         const RECT& box = label->GetObjectRect();
-        return RightClick(chart, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+        return RightClick(Chart(), QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
     }
-    QMenu* PlotPopup() { return RightClick(chart, QPoint(Plot().right() - 15, Plot().top() + 15)); }
+    QMenu* PlotPopup() { return RightClick(Chart(), QPoint(Plot().right() - 15, Plot().top() + 15)); }
     void Choose(QMenu* menu, unsigned id)
     {
         ASSERT_NE(menu, nullptr);
@@ -715,7 +714,6 @@ protected:
 
     CVantroOHLCvView* price = nullptr;
     QWidget* view = nullptr;
-    ChartCtrl* chart = nullptr;
     double cursor = 0.0;
     int later = 0;
 };
@@ -833,7 +831,7 @@ TEST_F(ReplayTwinsGroup, WithNoValueUpToTheCursorLegendsShowNoNumber)
     }
     Choose(PlotPopup(), ID_KeltnerChannels);
     ASSERT_NE(Form()->SelectDSeries(QStringLiteral("Keltner")), nullptr);
-    windows.push_back(chart);
+    windows.push_back(Chart());
     Activate(price);
     ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_WHOLEPERIOD));
     ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
@@ -842,7 +840,7 @@ TEST_F(ReplayTwinsGroup, WithNoValueUpToTheCursorLegendsShowNoNumber)
     const auto look = [&](bool values) {
         for (ChartCtrl* c : windows) {
             c->repaint();
-            const bool price = c == chart;
+            const bool price = c == Chart();
             GraphDSeries* s = price ? Form()->SelectDSeries(QStringLiteral("Keltner")) : c->GetMainSeries();
             ASSERT_NE(s, nullptr);
             const std::string kind = s->GetTag().toStdString();
@@ -863,11 +861,11 @@ TEST_F(ReplayTwinsGroup, WithNoValueUpToTheCursorLegendsShowNoNumber)
         }
     };
     MoveCursorTo(4);
-    ASSERT_EQ(chart->GetReplayCursor(), TwinDateOf(4));
+    ASSERT_EQ(Chart()->GetReplayCursor(), TwinDateOf(4));
     Settle();
     look(false);
     MoveCursorTo(kTwinBars - 1);
-    ASSERT_GE(chart->GetReplayCursor(), TwinDateOf(kTwinBars - 1));
+    ASSERT_GE(Chart()->GetReplayCursor(), TwinDateOf(kTwinBars - 1));
     Settle();
     look(true);
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
@@ -1049,13 +1047,13 @@ TEST_P(ReplayFigures, BeforeTheFirstValueNoLabelNorTheHeadingShowsAFigure)
             MoveCursorTo(kTwinBars - 1, true);
             if (HasFatalFailure())
                 return;
-            ASSERT_GE(chart->GetReplayCursor(), TwinDateOf(kTwinBars - 1)) << "the cursor stands at the last bar";
+            ASSERT_GE(Chart()->GetReplayCursor(), TwinDateOf(kTwinBars - 1)) << "the cursor stands at the last bar";
             MoveCursorTo(0);
             if (HasFatalFailure())
                 return;
-            QTest::keyClick(chart, Qt::Key_Left);
+            QTest::keyClick(Chart(), Qt::Key_Left);
             Settle();
-            ASSERT_LT(chart->GetReplayCursor(), TwinDateOf(0)) << "the cursor stands before the first bar";
+            ASSERT_LT(Chart()->GetReplayCursor(), TwinDateOf(0)) << "the cursor stands before the first bar";
             seen[second ? 1 : 0] = Lines();
         }
         const std::map<std::string, QString>& first = seen[0];

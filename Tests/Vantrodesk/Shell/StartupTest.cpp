@@ -144,7 +144,7 @@ TEST_P(BadWorkspace, IsRefusedWithoutAWorkspaceOrEntry)
     EXPECT_TRUE(app->RecentFiles().isEmpty());
     EXPECT_EQ(Title(), "Vantrodesk");
     ASSERT_GE(capture->Count(), 1u);
-    const Qelpevent& e = capture->Events().front();
+    const Qelpevent e = capture->Events().front();
     EXPECT_TRUE(e.GetMessage().contains(path)) << e.Text().toStdString();
     EXPECT_TRUE(e.GetMessage().contains(QString::fromUtf8(GetParam().message))) << e.Text().toStdString();
     EXPECT_EQ(Bytes(path), before);

@@ -1499,7 +1499,7 @@ TEST_P(DenseColumns, SearchedDrawingIsThePlainWalk)
     double price = 50;
     for (int i = 0; i < c.bars; ++i) {
         const double open = price;
-        price = std::clamp(price + ((i * 7919) % 13 - 6) * 0.05, 44.0, 56.0);
+        price = std::clamp(price + (int64_t(i) * 7919 % 13 - 6) * 0.05, 44.0, 56.0);
         double high = std::min(std::max(open, price) + (i % 3) * 0.5, 56.5);
         double low = std::max(std::min(open, price) - (i % 4) * 0.5, 43.5);
         const double o = i % 997 == 5 ? kNone : open;

@@ -124,6 +124,18 @@ TEST_F(GraphShadesDraw, RemoveMatchesKeyAndWildcard)
     EXPECT_EQ(item->GetEoD(), 0);
 }
 
+TEST(GraphFormShades, RemoveTakesABandsOwnText)
+{
+    GraphFormShades set(QStringLiteral("Private"), false);
+    set.AppendItem(1, QStringLiteral("Q1"), 10, 12, 0, 0, 0, 1);
+    set.AppendItem(1, QStringLiteral("Q2"), 12, 14, 0, 0, 0, 1);
+    set.AppendItem(1, QStringLiteral("Q1"), 14, 16, 0, 0, 0, 1);
+    // The text passed belongs to the first band, which goes before the others are compared.
+    EXPECT_EQ(set.RemoveItem(1, set.GetItemAt(0)->GetItemTag()), 2);
+    ASSERT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(set.GetItemAt(0)->GetItemTag(), QStringLiteral("Q2"));
+}
+
 TEST(GraphFormShades, StoredUnderDSeriesShadesOneZeroRecordPerBand)
 {
     GraphObject root;
