@@ -6,7 +6,8 @@
 // key deletes it. What the pane opens and what its store keeps afterwards are checked.
 // Records that arrive by other roads (a broker or exchange file imported into the
 // portfolio, an event saved in its set's editor) are checked on the screen as they
-// arrive.
+// arrive, and so are dividend payments entered, edited and removed in the portfolio
+// pane while the chart shows them.
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
@@ -39,6 +40,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
@@ -53,6 +55,8 @@
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <utility>
 
 using namespace ShellTest;
@@ -141,10 +145,10 @@ protected:
     }
 
     // A book of one account "Acc" whose folder `folder` ("Transactions", "Dividends")
-    // holds the record `c`, written to `file` and attached through the ribbon's Attach
-    // of its kind; the attached store, null when it did not attach.
+    // holds the record `c` (none without it), written to `file` and attached through the
+    // ribbon's Attach of its kind; the attached store, null when it did not attach.
     VantroMgr* AttachBook(const QString& file, const char* marker, int attachCommand, const char* paneKey,
-                          const QString& folder, const SFolioContract& c)
+                          const QString& folder, const std::optional<SFolioContract>& c)
     {
         {
             std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
@@ -155,7 +159,8 @@ protected:
             root.r_Attr().DeclareItem(QString::fromLatin1(marker));
             const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
             FolioDeclareAccountSkeleton(account);
-            EXPECT_TRUE(FolioInsertContract(account[folder], c));
+            if (c)
+                EXPECT_TRUE(FolioInsertContract(account[folder], *c));
             EXPECT_TRUE(mgr->Save());
         }
         prompt.AnswerFile(file);
@@ -885,6 +890,177 @@ TEST_F(ChartEvents, AnEventSavedInTheSetsEditorReachesTheChartOnScreenAtOnce)
     EXPECT_TRUE(now == Fresh(chart));
     ASSERT_FALSE(addedBox().isEmpty());
     EXPECT_TRUE(now.copy(addedBox()) != before.copy(addedBox()));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// Dividend payments of the chart's stock, entered in the portfolio pane's payment
+// editor ("Add Payment..." on the account's dividends) and shown on the sample's first
+// price chart with its "Dividend Payments..." as a user does.
+class ChartDividends : public ChartFixture
+{
+protected:
+    // The sample's first chart and a portfolio of one empty account attached.
+    bool OpenChartAndPortfolio()
+    {
+        if (!OpenSampleChart())
+            return false;
+        store = AttachBook(Path(QStringLiteral("Book.Vdeskpfo")), "$WSFolio", ID_FILE_OPEN_PORTFOLIO, "WSFolio",
+                           QStringLiteral("Dividends"), std::nullopt);
+        return store != nullptr;
+    }
+    CWSExplorerView* Pane() const
+    {
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSFolio")))
+            if (p && p->GetVantroMgr() == store)
+                return p;
+        return nullptr;
+    }
+    QTreeWidgetItem* Item(const DovraField& node) const
+    {
+        CWSExplorerView* pane = Pane();
+        if (!pane || !node)
+            return nullptr;
+        pane->TreeCtrl()->expandAll();
+        return pane->TreeCtrl()->FindItem(node.GetQelpos());
+    }
+    DovraField Dividends() const { return store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Dividends")]; }
+    // The pane's entry `id` chosen on `node`, its payment editor answered by `fill` and
+    // OK; false when the entry was not offered or the editor did not run.
+    bool RunEditor(const DovraField& node, int id, const std::function<void(QDialog&)>& fill)
+    {
+        prompt.AnswerDialog([fill](QDialog& d) {
+            fill(d);
+            d.accept();
+        });
+        return ChooseInPane(Pane(), Item(node), id)
+               && VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000);
+    }
+    // A final dividend of the chart's stock, reference `reference`, of `units` at `perUnit`.
+    bool AddPayment(const QString& reference, double exDate, double payDate, const QString& units,
+                    const QString& perUnit)
+    {
+        const QString code = view->StockCode();
+        return RunEditor(Dividends(), WSFolioCmd::AddPayment, [=](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("2064"))->setText(code);
+            d.findChild<QLineEdit*>(QStringLiteral("2125"))->setText(reference);
+            d.findChild<QComboBox*>(QStringLiteral("2119"))->setCurrentIndex(0);   // Final
+            d.findChild<QDateTimeEdit*>(QStringLiteral("2117"))->setDate(Day(exDate));
+            d.findChild<QDateTimeEdit*>(QStringLiteral("2017"))->setDate(Day(payDate));
+            d.findChild<QLineEdit*>(QStringLiteral("2062"))->setText(units);
+            d.findChild<QLineEdit*>(QStringLiteral("2118"))->setText(perUnit);
+        });
+    }
+    static QDate Day(double day) { return QDate(1899, 12, 30).addDays(qint64(day)); }
+    // The payment filed with that reference (void when there is none).
+    DovraField Payment(const QString& reference) const
+    {
+        for (VantroRecurs r(Dividends()); !r.IsEoRecurs(); ++r) {
+            const DovraField item = r.r_item();
+            if (FolioIsPayment(item) && item[QStringLiteral("DCRNo")].r_data().c_wstr() == reference)
+                return item;
+            if (!FolioIsPayment(item))
+                r.Push();
+        }
+        return {};
+    }
+    GraphMarkupPositions* Markup() const { return PositionsMarkup(EPositionKind::Divns); }
+    const SPositionItem* Record(const QString& reference) const
+    {
+        const DovraField payment = Payment(reference);
+        GraphMarkupPositions* m = Markup();
+        return m && payment ? m->Items().Find(payment.GetName()) : nullptr;
+    }
+    // Whether the record's box is drawn among the bars: at the bar of `day` (its centre on
+    // the bar's centre), inside the plot, and pointing at a price the price axis shows.
+    ::testing::AssertionResult AmongTheBars(const SPositionItem* r, double day) const
+    {
+        if (!r || !r->drawn)
+            return ::testing::AssertionFailure() << "not drawn";
+        GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+        GraphAxis* price = form->SelectAxis(QStringLiteral("Price"));
+        if (!period || !price)
+            return ::testing::AssertionFailure() << "no axes";
+        const QRect plot = form->GetClientRectGraph().ToQRect();
+        // A buy-like box hangs two of its heights below the point it marks.
+        const int pointY = r->hit.top() - 2 * r->hit.height();
+        const int barX = period->Axis2devX(std::floor(day), 0) + Markup()->BarCenterOS();
+        const QString where = QStringLiteral("box %1,%2 %3x%4, plot %5,%6 %7x%8, bar x %9")
+                                  .arg(r->hit.x()).arg(r->hit.y()).arg(r->hit.width()).arg(r->hit.height())
+                                  .arg(plot.x()).arg(plot.y()).arg(plot.width()).arg(plot.height()).arg(barX);
+        if (!plot.contains(r->hit) || std::abs(r->hit.center().x() - barX) > 1)
+            return ::testing::AssertionFailure() << where.toStdString();
+        const int top = price->Axis2devY(price->GetViewLimitMax(), 0);
+        const int bottom = price->Axis2devY(price->GetViewLimitMin(), 0);
+        if (pointY < std::min(top, bottom) || pointY > std::max(top, bottom))
+            return ::testing::AssertionFailure() << where.toStdString() << ", point y " << pointY << " outside "
+                                                 << top << ".." << bottom;
+        return ::testing::AssertionSuccess();
+    }
+
+    VantroMgr* store = nullptr;
+};
+
+// The road of a user: a payment entered, the account's dividends loaded on the chart;
+// then, with the chart open, a second payment entered, the first one's quantity changed
+// in its editor (Save, then OK) and the second one removed. Each change reaches the
+// chart on the screen at once: the boxes stand at their payment days among the bars,
+// and a removed payment's box goes.
+TEST_F(ChartDividends, PaymentsAddedEditedAndRemovedAreDrawnAtTheirDaysAmongTheBars)
+{
+    ASSERT_TRUE(OpenChartAndPortfolio());
+    const double last = view->Model().LastDate(5);
+    const double firstPaid = last - 14, secondPaid = last - 7;
+    ASSERT_TRUE(AddPayment(QStringLiteral("D1"), last - 25, firstPaid, QStringLiteral("100"), QStringLiteral("0.50")));
+    ASSERT_TRUE(Payment(QStringLiteral("D1")));
+    ASSERT_TRUE(LoadMarkup(store, Dividends(), ID_DivnPaymentsLoad));
+    ASSERT_NE(Markup(), nullptr);
+    ASSERT_TRUE(ShowChartWhole());
+    Pump();
+    view->grab();
+    ASSERT_NE(Record(QStringLiteral("D1")), nullptr);
+    EXPECT_EQ(Record(QStringLiteral("D1"))->text.Text(), QStringLiteral("B100@0.50"));
+    EXPECT_TRUE(AmongTheBars(Record(QStringLiteral("D1")), firstPaid));
+
+    // Added with the chart open.
+    const QImage beforeAdd = Shown(chart);
+    ASSERT_TRUE(AddPayment(QStringLiteral("D2"), last - 10, secondPaid, QStringLiteral("200"), QStringLiteral("0.25")));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 2; }, 10000)) << Markup()->GetCount();
+    QImage now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    ASSERT_NE(Record(QStringLiteral("D2")), nullptr);
+    EXPECT_TRUE(AmongTheBars(Record(QStringLiteral("D2")), secondPaid));
+    const QRect secondBox = Record(QStringLiteral("D2"))->hit;
+    EXPECT_TRUE(now.copy(secondBox) != beforeAdd.copy(secondBox));
+
+    // Edited: 300 units instead of 100.
+    const QImage beforeEdit = now;
+    ASSERT_TRUE(RunEditor(Payment(QStringLiteral("D1")), WSFolioCmd::PaymentEdit, [](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("2062"))->setText(QStringLiteral("300"));
+        d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
+    }));
+    EXPECT_EQ(Payment(QStringLiteral("D1"))[QStringLiteral("Qty")].r_data().c_double(), 300.0);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Record(QStringLiteral("D1")) && Record(QStringLiteral("D1"))->qty == 300.0; }, 10000));
+    Pump();
+    now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    EXPECT_EQ(Record(QStringLiteral("D1"))->text.Text(), QStringLiteral("B300@0.50"));
+    EXPECT_TRUE(AmongTheBars(Record(QStringLiteral("D1")), firstPaid));
+    const QRect firstBox = Record(QStringLiteral("D1"))->hit;
+    EXPECT_TRUE(now.copy(firstBox) != beforeEdit.copy(firstBox));
+
+    // Removed: the second payment's box goes, the first stays.
+    const QImage beforeRemove = now;
+    const QString secondKey = Payment(QStringLiteral("D2")).GetName();
+    prompt.AnswerMessage(IDYES);
+    ASSERT_TRUE(ChooseInPane(Pane(), Item(Payment(QStringLiteral("D2"))), WSFolioCmd::PaymentRemove));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Payment(QStringLiteral("D2")); }, 10000));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 1; }, 10000)) << Markup()->GetCount();
+    Pump();
+    now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    EXPECT_EQ(Markup()->Items().Find(secondKey), nullptr);
+    EXPECT_TRUE(now.copy(secondBox) != beforeRemove.copy(secondBox));
+    EXPECT_TRUE(AmongTheBars(Record(QStringLiteral("D1")), firstPaid));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 

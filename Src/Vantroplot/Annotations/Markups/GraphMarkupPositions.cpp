@@ -325,7 +325,11 @@ void GraphMarkupPositions::RecalcDSet()
         m_lastDate = reference->GetLastValue(QStringLiteral("Date"));
         m_summary.dte = m_lastDate;
     }
-    const bool mapThroughSeries = reference && !reference->isOHLCvDataSet();
+    // A trade's unit price is a price on the price axis; a dividend's is an amount per
+    // share, far below the bars: a payment points at the bar of its date wherever it
+    // is drawn, as every record does on a pane of another series.
+    const bool mapThroughSeries =
+        reference && (m_desc->kind == EPositionKind::Divns || !reference->isOHLCvDataSet());
     SPositionItem& sum = m_summary;
     sum.qty = sum.trdVal = sum.brkage = sum.gst = sum.totVal = sum.profit = 0.0;
     for (const auto& p : m_items) {

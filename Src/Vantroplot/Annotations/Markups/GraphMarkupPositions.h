@@ -1,7 +1,8 @@
 #pragma once
 // The position markups: dividend payments (GraphMarkupDivns), portfolio trades
 // (GraphMarkupTrades) and modelled trades (GraphMarkupModels) of a workspace account,
-// each record a small box "B100@2.50" at its date and price, filled by profit or loss
+// each record a small box "B100@2.50" at its date and price (a dividend at the close of
+// the bar of its date: its unit amount is no price), filled by profit or loss
 // against the reference series' last close, plus a summary box of the whole position.
 // The records come from the portfolio or modelling pane through MarkupSubscription
 // (one record per reply; a "$REFRESH" reply empties the markup before a full
