@@ -392,11 +392,16 @@ void CVantroTreeCtrl::RefreshItem(QTreeWidgetItem* item)
     }
     QSet<Qelpos> expanded;
     CVantroTreeCtrl_detail::collectExpanded(item, expanded);
+    // An item moved to its new place is taken out of the view for a moment,
+    // which drops its selection: the selected node stays selected.
+    const Qelpos selected = GetItemQelpos(GetSelectedItem());
     m_syncing = true;
     updateLabel(item, node);
     syncChildren(item, node);
     m_syncing = false;
     CVantroTreeCtrl_detail::restoreExpanded(item, expanded);
+    if (QTreeWidgetItem* still = FindItem(selected); still && !still->isSelected())
+        SelectItem(still);
 }
 
 bool CVantroTreeCtrl::event(QEvent* e)

@@ -2,13 +2,16 @@
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
+#include "ExpertsWatch.h"
 #include "DovrauiClipboard.h"
+#include "DovrauiModal.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "EventKeys.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "WSNames.h"
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
@@ -24,6 +27,7 @@
 #include <QToolButton>
 
 #include <tuple>
+#include <utility>
 
 #include <cstdio>
 
@@ -105,6 +109,7 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
                                                QStringLiteral("$Root"), EAKey::Map};
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
     m_contextMenu = VantroMenu_Build(ContextMenuTable(), this, this);
+    m_watch = new EAFolderWatch([this](const QSet<Qelpos>& changed) { OnFoldersChanged(changed); }, this);
     BuildCommands();
     BuildToolBar();
     connect(tree, &QTreeWidget::itemSelectionChanged, this, &CWSEAdvisorView::UpdateToolBar);
@@ -113,6 +118,9 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
 
 CWSEAdvisorView::~CWSEAdvisorView()
 {
+    // No change on disk may reach a pane that is going.
+    delete m_watch;
+    m_watch = nullptr;
     // The base empties the tree later: no signal of it may reach this part of the pane.
     disconnect(TreeCtrl(), nullptr, this, nullptr);
     // The base saves a changed store as it goes; the disk listings are not part of the file.
@@ -120,12 +128,48 @@ CWSEAdvisorView::~CWSEAdvisorView()
 }
 
 // The disk listings are never saved: showing or dropping them leaves the store's
-// changed flag as it was, so a map only looked at is never written.
+// changed flag as it was, so a map only looked at is never written. What a
+// listing shows is watched from then on; a directory watched only now may have
+// changed before its watch began, so the map is listed again until none is new.
 void CWSEAdvisorView::FillListing(const DovraField& map)
 {
+    constexpr int kRounds = 4;
     const bool modified = m_pVantroMgr->IsModified();
-    EA_FillFromDirectory(map, EA_MappedDirOf(map, MapFile()), ListingOrder());
+    for (int round = 1; round <= kRounds; ++round) {
+        EA_FillFromDirectory(map, EA_MappedDirOf(map, MapFile()), ListingOrder());
+        if (!m_watch || m_watch->Watch(map.GetQelpos(), EA_WatchedDirs(map, MapFile())).isEmpty())
+            break;
+        if (round == kRounds)
+            m_watch->Touch(map.GetQelpos());   // still growing: once more after the burst
+    }
     m_pVantroMgr->SetModified(modified);
+}
+
+void CWSEAdvisorView::OnFoldersChanged(const QSet<Qelpos>& maps)
+{
+    // A question, dialog or popup of the pane holds items of the listing: the
+    // maps are listed again once it has ended.
+    m_relistDue |= maps;
+    if (Vantro_ModalLoopUnder(this)) {
+        Vantro_AfterModalLoops(this, QStringLiteral("RelistMaps"), [this] { OnFoldersChanged({}); });
+        return;
+    }
+    const QSet<Qelpos> due = std::exchange(m_relistDue, {});
+    Qelpevent_Guard(kModule + QStringLiteral("OnFolderChanged"), [&] {
+        if (!m_pVantroMgr)
+            return;
+        const DovraField root = m_pVantroMgr->GetRoot();
+        for (Qelpos pos : due) {
+            const DovraField map = m_pVantroMgr->IsField(pos) ? m_pVantroMgr->Qelpos2Object(pos) : DovraField();
+            if (EA_KindOf(map) != EAKind::Map || map.GetParent() != root) {
+                m_watch->Forget(pos);
+                continue;
+            }
+            FillListing(map);
+            m_pVantroMgr->TriggerINSERT(map);
+        }
+        UpdateToolBar();
+    });
 }
 
 void CWSEAdvisorView::RelistMaps()
@@ -239,11 +283,16 @@ void CWSEAdvisorView::RefreshView()
                m_strFilename + QStringLiteral("\nCannot isolate Python Experts map entry point in nominated file"));
     if (DovraRefactor_Delete(root.r_Attr(), EAKey::OldFolio) > 0)
         m_pVantroMgr->SetModified();
+    QSet<Qelpos> maps;
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
-        if (child.r_Attr().Exists(EAKey::Map))
+        if (child.r_Attr().Exists(EAKey::Map)) {
             FillListing(child);
+            maps.insert(child.GetQelpos());
+        }
     }
+    // Maps of a store this pane held before are watched no more.
+    m_watch->Retain(maps);
     BindTreeToRoot();
     UpdateToolBar();
 }
@@ -357,16 +406,16 @@ bool CWSEAdvisorView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
     if (text.isEmpty())
         return false;
-    static const QString forbidden = QStringLiteral("<>\"/\\|?*^");
-    for (QChar c : text)
-        if (forbidden.contains(c))
-            return false;
-    const DovraField node = NodeOf(item);
-    if (!node)
-        return true;
     const QString module = kModule + QStringLiteral("OnTvnEndLabelEditTree");
+    const DovraField node = NodeOf(item);
     bool accepted = false;
     Qelpevent_Guard(module, [&] {
+        // A refused name is said, with why, whatever the item.
+        WS_CheckName(text, item ? item->text(0) : QString(), module);
+        if (!node) {
+            accepted = true;
+            return;
+        }
         const QString refusal = EA_NameRefusal(text);
         if (!refusal.isEmpty())
             Event(module).Message(refusal).Throw();
@@ -555,8 +604,9 @@ void CWSEAdvisorView::OnRemoveMap()
     if (map.GetCount() > 0 &&
         Vantro_MessageBox(QStringLiteral("Are you sure you wish to remove a NON-empty Python Experts map?"), map.GetName(), kAsk) != IDYES)
         return;
-    // Only the map goes: its directory and files stay on disk.
+    // Only the map goes: its directory and files stay on disk, watched no more.
     CWaitCursor wait;
+    m_watch->Forget(map.GetQelpos());
     m_pVantroMgr->TriggerDELETE(map);
     map.Drop();
     m_pVantroMgr->SetModified();
@@ -786,6 +836,11 @@ void CWSEAdvisorView::BuildToolBar()
 void CWSEAdvisorView::UpdateToolBar()
 {
     VantroActions_Update(ToolBar()->actions(), this);
+}
+
+QStringList CWSEAdvisorView::WatchedFolders() const
+{
+    return m_watch ? m_watch->Directories() : QStringList();
 }
 
 void CWSEAdvisorView::OnSort(int id)

@@ -2,7 +2,10 @@
 // CWSEAdvisorView: the Python Experts pane. An attachment pane over one advisor
 // map file (".Vdeskpye", root marker "$WSAdvisors") whose map items name
 // directories of scripts; under each map the pane shows the directory's
-// scripts and sub-folders, read from disk at every refresh (ExpertsItems.h).
+// scripts and sub-folders, read from disk at every refresh (ExpertsItems.h)
+// and again whenever a script or folder appears, goes or is renamed there
+// while the pane shows the map (EAFolderWatch): the items that stay keep
+// their places, expanded and selected as they were.
 //
 // Who runs what: the pane runs nothing itself. Run LOCAL/GLOBAL post
 // WM_APP_EALOCALSCRIPT/WM_APP_EAGLOBALSCRIPT (wParam the store manager, lParam
@@ -32,9 +35,11 @@
 #include "ExpertsItems.h"
 
 #include <QPoint>
+#include <QSet>
 #include <functional>
 #include <vector>
 
+class EAFolderWatch;
 class QDrag;
 class QMimeData;
 
@@ -103,6 +108,8 @@ public:
     EAOrder ListingOrder() const { return EA_OrderOfSortCommand(SortCommand()); }
     // Enabling of the toolbar's buttons after a change of selection or state.
     void UpdateToolBar();
+    // The directories watched for the maps' listings now (sorted).
+    QStringList WatchedFolders() const;
 
 private:
     void BuildCommands();
@@ -113,6 +120,8 @@ private:
     void CheckForeignMarker(VantroMgr* mgr, const QString& module) const;
     QString MapFile() const { return m_strFilename; }
     void FillListing(const DovraField& map);
+    // The watch's report: these maps' folders changed on disk.
+    void OnFoldersChanged(const QSet<Qelpos>& maps);
     void StripListings();
     // Every map listed again from disk and shown.
     void RelistMaps();
@@ -130,6 +139,8 @@ private:
     bool StartList(const QUuid& id, Qelpos shown, Qelpos* last, const QString& caption);
 
     QMenu* m_contextMenu = nullptr;
+    EAFolderWatch* m_watch = nullptr;
+    QSet<Qelpos> m_relistDue;   // maps changed on disk, listed again when no loop holds the pane
     UINT m_cbFormat = 0;
     std::function<void(QDrag*)> m_dragExec;
     QUuid m_paneList = QUuid::createUuid();

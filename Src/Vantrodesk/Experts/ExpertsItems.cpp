@@ -2,12 +2,14 @@
 
 #include "VantroFiles.h"
 #include "VantrodeskCodes.h"
+#include "WSNames.h"
 #include "WSScriptMaps.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -45,11 +47,23 @@ bool ListableScript(const QFileInfo& fi, const QString& base)
     return !fi.isSymLink() || !Vantro_ResolveInside(fi.absoluteFilePath(), base, why).isEmpty();
 }
 
+// A listed item's identity: its kind and its exact name (names on disk differ by case).
+QString ItemKey(const DovraField& item)
+{
+    const DovraAttr attrs = item.r_Attr();
+    if (attrs.Exists(EAKey::Folder))
+        return QStringLiteral("d/") + item.GetName();
+    if (attrs.Exists(EAKey::Script))
+        return QStringLiteral("s/") + item.GetName();
+    return QString();
+}
+
 int Fill(const DovraField& node, const QString& dir, const QString& base, int depth, EAOrder order)
 {
-    node.Truncate();
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth) {
+        node.Truncate();
         return 0;
+    }
     QDir d(dir);
     // Links to directories are left out: they could lead out of the map or round in a circle.
     const QFileInfoList infos = d.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -67,11 +81,34 @@ int Fill(const DovraField& node, const QString& dir, const QString& base, int de
         byName.insert(name, fi);
     }
     EA_OrderEntries(entries, order);
+    QSet<QString> wanted;
+    for (const EAEntry& e : entries)
+        wanted.insert((e.folder ? QStringLiteral("d/") : QStringLiteral("s/")) + e.name);
+    // An item still on disk keeps its node, so its place in the tree (expanded,
+    // selected, bold) stays; what is gone, or no listed item, goes.
+    QHash<QString, DovraField> kept;
+    for (int i = node.GetCount() - 1; i >= 0; --i) {
+        const DovraField child = node.Child(i);
+        const QString key = ItemKey(child);
+        if (!wanted.contains(key) || kept.contains(key))
+            child.Drop();
+        else
+            kept.insert(key, child);
+    }
     int made = 0;
-    for (const EAEntry& e : entries) {
+    for (int k = 0; k < int(entries.size()); ++k) {
+        const EAEntry& e = entries[size_t(k)];
         const QString path = byName.value(e.name).absoluteFilePath();
-        DovraField item = node.r_Desc().PushBack(e.name, DovraData(path));
-        item.r_Attr().DeclareItem(e.folder ? EAKey::Folder : EAKey::Script);
+        DovraField item = kept.value((e.folder ? QStringLiteral("d/") : QStringLiteral("s/")) + e.name);
+        if (!item) {
+            item = node.r_Desc().PushBack(e.name, DovraData(path));
+            item.r_Attr().DeclareItem(e.folder ? EAKey::Folder : EAKey::Script);
+        } else if (item.r_data().c_wstr() != path) {
+            item.r_data() = DovraData(path);
+        }
+        // The items before k are in place; this one stands at k or after it.
+        if (node.Child(k) != item)
+            Dovra_Swap(node.Child(k), item);
         made += 1 + (e.folder ? Fill(item, path, base, depth + 1, order) : 0);
     }
     return made;
@@ -254,6 +291,47 @@ int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder ord
     return Fill(node, dir, base, 0, order);
 }
 
+namespace {
+
+void AddListedFolders(const DovraField& node, const QString& mappedDir, QStringList& dirs)
+{
+    for (int i = 0; i < node.GetCount(); ++i) {
+        const DovraField child = node.Child(i);
+        if (EA_KindOf(child) != EAKind::Folder)
+            continue;
+        // A folder that became a link since it was listed is not followed.
+        const QFileInfo fi(child.r_data().c_wstr());
+        const QString real = fi.canonicalFilePath();
+        if (fi.isSymLink() || !fi.isDir() || real.isEmpty() || real == mappedDir || !EA_InsideDir(real, mappedDir))
+            continue;
+        dirs << real;
+        AddListedFolders(child, mappedDir, dirs);
+    }
+}
+
+} // namespace
+
+QStringList EA_WatchedDirs(const DovraField& map, const QString& mapFile)
+{
+    if (EA_KindOf(map) != EAKind::Map)
+        return {};
+    const QString mapped = EA_MappedDirOf(map, mapFile);
+    if (!mapped.isEmpty() && QFileInfo(mapped).isDir()) {
+        QStringList dirs{mapped};
+        AddListedFolders(map, mapped, dirs);
+        return dirs;
+    }
+    // Missing: the nearest directory above it that exists sees it come back.
+    const QString named = WS_MapDirectory(map, QFileInfo(mapFile).absolutePath());
+    if (named.isEmpty())
+        return {};
+    QString up = QFileInfo(named).absolutePath();
+    while (!QFileInfo(up).isDir() && up != QFileInfo(up).absolutePath())
+        up = QFileInfo(up).absolutePath();
+    const QString real = QFileInfo(up).canonicalFilePath();
+    return real.isEmpty() ? QStringList() : QStringList{real};
+}
+
 void EA_StripMaps(const DovraField& root)
 {
     for (int i = 0; i < root.GetCount(); ++i)
@@ -265,13 +343,11 @@ QString EA_NameRefusal(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("[%1] is not a usable name").arg(name);
-    static const QString forbidden = QStringLiteral("<>\"/\\|?*^");
-    for (QChar c : name) {
+    for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return QStringLiteral("A name may not hold control characters");
-        if (forbidden.contains(c))
-            return QStringLiteral("A name may not hold any of < > \" / \\ | ? * ^");
-    }
+    if (const QString refused = WS_NameRefusal(name); !refused.isEmpty())
+        return refused;
     if (name.toUtf8().size() > 255)
         return QStringLiteral("A name may not be longer than 255 bytes");
     return QString();

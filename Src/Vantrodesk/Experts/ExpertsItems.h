@@ -80,20 +80,28 @@ struct EAEntry {
 // Sorts one level's entries in `order` (a strict order: equal names keep their places).
 void EA_OrderEntries(std::vector<EAEntry>& entries, EAOrder order);
 
-// Fills a map (or one of its disk folders) from `dir`: the old children go,
-// sub-directories become folder items (filled in turn) and the files with a
-// script extension (".py", ".pya", ".pyw", ".pys") script items, each level in
-// `order`. Hidden names, "*pycache*" and links to directories are left out, and
+// Fills a map (or one of its disk folders) from `dir`: sub-directories become
+// folder items (filled in turn) and the files with a script extension (".py",
+// ".pya", ".pyw", ".pys") script items, each level in `order`. An item already
+// there for the same name and kind is kept (its node and position stay, so the
+// tree keeps its item); the other old children go. Hidden names, "*pycache*" and links to directories are left out, and
 // so is every file that is not a regular file (a FIFO, a device, a link to one)
 // or is a link leading out of `mappedDir` (the map's folder; empty: `dir`
 // itself). A `dir` outside `mappedDir` lists nothing. Returns the number of items made.
 int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order = EAOrder::GroupByType,
                          const QString& mappedDir = QString());
+// The directories whose entries a map's listing shows, for a watch to look at:
+// its mapped directory and every folder listed below it, links resolved (a
+// folder that is a link now is not named). While the mapped directory is
+// missing, the nearest existing directory above where it belongs, so that its
+// return is seen. Empty for a node that is no map or names no directory.
+QStringList EA_WatchedDirs(const DovraField& map, const QString& mapFile);
 // Removes the children of every map of the root (what a save must not keep).
 void EA_StripMaps(const DovraField& root);
 
-// Why `name` cannot be a new file or label name: empty, "." or "..", a '/',
-// NUL or control character, one of < > " / \ | ? * ^, or over 255 bytes.
+// Why `name` cannot be a new file or label name: empty, "." or "..", a NUL or
+// control character, one of the characters no item name holds (WS_NameRefusal:
+// < > " / \ | ? * ^, named with why), or over 255 bytes.
 QString EA_NameRefusal(const QString& name);
 // Whether `path`, resolved whole (a link in its last component too), lies
 // inside `mappedDir`; a path that does not exist yet by its resolved folder.

@@ -13,6 +13,7 @@
 #include "WSChartsCommands.h"
 #include "WSDialogs.h"
 #include "WSExplorerHost.h"
+#include "WSNames.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
@@ -525,17 +526,20 @@ void CWSChartsView::onRename()
 
 bool CWSChartsView::endLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
-    if (text.isEmpty() || !WSCharts_IsValidLabel(text))
+    if (text.isEmpty())
         return false;
     const DovraField node = WorkspaceNode(item);
     if (!node)
         return false;
-    node.r_name().c_name(text);
-    VantroMgr* mgr = workspace();
-    mgr->SetModified(true);
-    mgr->TriggerUPDATE(node);
-    updateToolBar();
-    return true;
+    // A refused name is said, with why; the old one stays.
+    return Qelpevent_Guard(kModule + "OnTvnEndLabelEditTree", [&] {
+        WS_CheckName(text, node.GetName(), kModule + "OnTvnEndLabelEditTree");
+        node.r_name().c_name(text);
+        VantroMgr* mgr = workspace();
+        mgr->SetModified(true);
+        mgr->TriggerUPDATE(node);
+        updateToolBar();
+    });
 }
 
 void CWSChartsView::onImport()

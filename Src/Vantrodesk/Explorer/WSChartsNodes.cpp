@@ -128,17 +128,6 @@ bool WSCharts_UpgradeChartNode(const DovraField& node)
     return changed;
 }
 
-bool WSCharts_IsValidLabel(const QString& text)
-{
-    static const QString kRefused = QStringLiteral("<>\"/\\|?*^");
-    if (text.isEmpty())
-        return false;
-    for (const QChar ch : text)
-        if (kRefused.contains(ch))
-            return false;
-    return true;
-}
-
 QString WSCharts_NewFolderName(const DovraField& parent)
 {
     // "Folder" and "Folder(0)" .. "Folder(8)": ten candidates.

@@ -47,10 +47,6 @@ int WSCharts_Image(const DovraField& node, bool expanded);
 // Returns true when the node changed.
 bool WSCharts_UpgradeChartNode(const DovraField& node);
 
-// A label the tree may take: none of < > " / \ | ? * ^ (an empty text is
-// not a label either).
-bool WSCharts_IsValidLabel(const QString& text);
-
 // "Folder", or the first free of "Folder(0)" .. "Folder(8)"; empty when all
 // ten are taken under `parent`.
 QString WSCharts_NewFolderName(const DovraField& parent);

@@ -11,6 +11,7 @@
 #include "VantrodeskCodes.h"
 #include "WSDialogs.h"
 #include "WSPaneKind.h"
+#include "WSNames.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
@@ -356,17 +357,16 @@ bool CZAZezozView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
     if (text.isEmpty())
         return false;
-    static const QString forbidden = QStringLiteral("<>\"/\\|?*^");
-    for (QChar c : text)
-        if (forbidden.contains(c))
-            return false;
-    const Qelpos pos = TreeCtrl()->GetItemQelpos(item);
-    if (!m_pVantroMgr || !m_pVantroMgr->IsField(pos))
-        return true;
-    m_pVantroMgr->Qelpos2Object(pos).r_name().c_name(text);
-    m_pVantroMgr->SetModified();
-    m_pVantroMgr->TriggerUPDATE(pos);
-    return true;
+    const QString module = kModule + QStringLiteral("OnTvnEndLabelEditTree");
+    return Qelpevent_Guard(module, [&] {
+        WS_CheckName(text, item ? item->text(0) : QString(), module);
+        const Qelpos pos = TreeCtrl()->GetItemQelpos(item);
+        if (!m_pVantroMgr || !m_pVantroMgr->IsField(pos))
+            return;
+        m_pVantroMgr->Qelpos2Object(pos).r_name().c_name(text);
+        m_pVantroMgr->SetModified();
+        m_pVantroMgr->TriggerUPDATE(pos);
+    });
 }
 
 void CZAZezozView::PrepareImport(const DovraField& target, bool formats)

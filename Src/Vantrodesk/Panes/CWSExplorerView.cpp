@@ -14,6 +14,7 @@
 #include "VantroWriteLock.h"
 #include "Vantrohub.h"
 #include "VantrodeskCodes.h"
+#include "WSNames.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
@@ -164,18 +165,18 @@ CWSExplorerView::CWSExplorerView(QWidget* parent)
     connect(m_wndTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnTreeClick(item); });
     connect(m_wndTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnTreeDoubleClick(item); });
     // Labels follow the store's names: a name with characters a path or a
-    // tree path cannot carry is refused.
+    // tree path cannot carry is refused, and the user told which and why.
     m_wndTree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) {
-        static const QString forbidden = QStringLiteral("<>\"/\\|?*.^");
-        if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return forbidden.contains(c); }))
-            return false;
         DovraField node = m_wndTree->GetItemItem(item);
-        if (!node || !m_pVantroMgr)
+        if (text.isEmpty() || !node || !m_pVantroMgr)
             return false;
-        node.r_name().c_name(text);
-        m_pVantroMgr->SetModified();
-        m_pVantroMgr->TriggerUPDATE(node);
-        return true;
+        const QString module = QStringLiteral("CWSExplorerView::OnTvnEndLabelEditTree");
+        return Qelpevent_Guard(module, [&] {
+            WS_CheckName(text, node.GetName(), module, WSName::Refused + WSName::Dot);
+            node.r_name().c_name(text);
+            m_pVantroMgr->SetModified();
+            m_pVantroMgr->TriggerUPDATE(node);
+        });
     });
     layout->addWidget(m_toolBar);
     layout->addWidget(m_wndTree, 1);

@@ -9,6 +9,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSDialogs.h"
+#include "WSNames.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
@@ -179,19 +180,16 @@ int WSDataSetPane::ImageOf(const DovraField& node, bool expanded)
 
 bool WSDataSetPane::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
-    static const QString refused = QStringLiteral("<>\"/\\|?*^");
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (refused.contains(c))
-            return false;
     DovraField node = StoreNode(item);
-    if (!node)
+    if (text.isEmpty() || !node)
         return false;
-    node.r_name().c_name(text);
-    m_pVantroMgr->SetModified();
-    m_pVantroMgr->TriggerUPDATE(node);
-    return true;
+    const QString module = Module("OnTvnEndLabelEditTree");
+    return Qelpevent_Guard(module, [&] {
+        WS_CheckName(text, node.GetName(), module);
+        node.r_name().c_name(text);
+        m_pVantroMgr->SetModified();
+        m_pVantroMgr->TriggerUPDATE(node);
+    });
 }
 
 // ---- commands ---------------------------------------------------------------------------

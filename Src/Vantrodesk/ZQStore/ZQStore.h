@@ -25,6 +25,7 @@
 // load error, and only re-creating the data set moves the old file aside as
 // "<name>.VdeskOHLCvs.corrupt".
 #include "DovraField.h"
+#include "WSNames.h"
 #include "ZQStoreKeys.h"
 
 #include <QHash>
@@ -199,9 +200,14 @@ public:
     QList<DovraField> Import(const DovraField& target, const QString& path);
 
     // ---- renaming ---------------------------------------------------------------
+    // The characters no item of this store may hold in its name: its names
+    // become directory and page file names with extensions, and its paths
+    // address attributes.
+    static inline const QString kNameRefused = WSName::Refused + WSName::Dot + WSName::At;
     // Renames a node and its directory or page file. False when nothing changed
-    // (refused name, No/Cancel to the root question); raises on clashes and disk
-    // failures after undoing what was renamed on disk.
+    // (empty name, No/Cancel to the root question); raises on a name holding one
+    // of kNameRefused (WS_CheckName), on clashes and on disk failures after
+    // undoing what was renamed on disk.
     bool Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask);
 
     // ---- page files kept for the next page-out -------------------------------------

@@ -457,12 +457,9 @@ bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQSto
     RefuseIfReadOnly(QStringLiteral("Rename"));
     if (!m_mgr || node.IsVoid() || newName.isEmpty())
         return false;
-    static const QString refused = QStringLiteral("<>\"/\\|?*.^@");
-    for (QChar c : newName)
-        if (refused.contains(c))
-            return false;
     const QString module = QStringLiteral("OnTvnEndLabelEditTree");
     const QString oldName = node.GetName();
+    WS_CheckName(newName, oldName, module, kNameRefused);
     const DovraField parent = node.GetParent();
     if (parent.IsVoid()) {
         const QString text = QStringLiteral("Tickmoor data store name remapping from [%1] to [%2]").arg(oldName, newName)

@@ -123,6 +123,65 @@ TEST(ExpertsItems, AMapListsScriptsAndSubFoldersFromDiskDirectoriesFirst)
     EXPECT_EQ(map.GetCount(), 0);
 }
 
+TEST(ExpertsItems, AListingAgainKeepsTheItemsThatStayAndFollowsTheOrder)
+{
+    QTemporaryDir dir;
+    PutFile(dir.filePath("b.pya"), "b");
+    PutFile(dir.filePath("d.pya"), "d");
+    PutFile(dir.filePath("sub/x.pyw"), "x");
+    DovraField map(QStringLiteral("Charts"));
+    map.r_Attr().DeclareItem(EAKey::Map);
+    ASSERT_EQ(EA_FillFromDirectory(map, dir.path()), 4);
+    const DovraField b = map.SelectItem("b.pya");
+    const DovraField sub = map.SelectItem("sub");
+    const DovraField x = sub.SelectItem("x.pyw");
+
+    // One script goes, two come (one sorting before those that stay), one in the folder.
+    ASSERT_TRUE(QFile::remove(dir.filePath("d.pya")));
+    PutFile(dir.filePath("a.pya"), "a");
+    PutFile(dir.filePath("c.pya"), "c");
+    PutFile(dir.filePath("sub/w.pyw"), "w");
+    EXPECT_EQ(EA_FillFromDirectory(map, dir.path()), 6);
+    EXPECT_EQ(Listing(map), QStringLiteral("sub:Folder[w.pyw:Script x.pyw:Script] a.pya:Script b.pya:Script c.pya:Script"));
+    EXPECT_EQ(map.SelectItem("b.pya"), b);
+    EXPECT_EQ(map.SelectItem("sub"), sub);
+    EXPECT_EQ(sub.SelectItem("x.pyw"), x);
+
+    // A script and a folder of one name are two items; a file that became a folder is a new item.
+    ASSERT_TRUE(QFile::remove(dir.filePath("b.pya")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("b.pya")));
+    EA_FillFromDirectory(map, dir.path());
+    EXPECT_EQ(Listing(map), QStringLiteral("b.pya:Folder sub:Folder[w.pyw:Script x.pyw:Script] a.pya:Script c.pya:Script"));
+    EXPECT_NE(map.SelectItem("b.pya"), b);
+}
+
+TEST(ExpertsItems, AWatchLooksAtTheListedFoldersAndWhereAMissingFolderWillBe)
+{
+    QTemporaryDir dir, outside;
+    PutFile(dir.filePath("scripts/a.pya"), "a");
+    PutFile(dir.filePath("scripts/sub/deeper/b.pya"), "b");
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("scripts/link")));
+    const QString mapFile = dir.filePath("Advisors.Vdeskpye");
+    DovraField root(QStringLiteral("Advisors"));
+    DovraField map = root.r_Desc().PushBack(QStringLiteral("Charts"), DovraData(QStringLiteral("scripts")));
+    map.r_Attr().DeclareItem(EAKey::Map);
+    const QString real = QFileInfo(dir.filePath("scripts")).canonicalFilePath();
+    EA_FillFromDirectory(map, real);
+    EXPECT_EQ(EA_WatchedDirs(map, mapFile), (QStringList{real, real + "/sub", real + "/sub/deeper"}));
+    EXPECT_TRUE(EA_WatchedDirs(root, mapFile).isEmpty()) << "the root is no map";
+
+    // A listed folder that is a link now is not named, nor anything below it.
+    ASSERT_TRUE(QDir(dir.filePath("scripts/sub")).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("scripts/sub")));
+    EXPECT_EQ(EA_WatchedDirs(map, mapFile), QStringList{real});
+
+    // The mapped folder gone, and its parent too: the nearest folder above that is there.
+    ASSERT_TRUE(QDir(dir.filePath("scripts")).removeRecursively());
+    EXPECT_EQ(EA_WatchedDirs(map, mapFile), QStringList{QFileInfo(dir.path()).canonicalFilePath()});
+    map.r_data() = DovraData(QStringLiteral("gone/scripts"));
+    EXPECT_EQ(EA_WatchedDirs(map, mapFile), QStringList{QFileInfo(dir.path()).canonicalFilePath()});
+}
+
 TEST(ExpertsItems, EachSortChoiceOrdersAListedLevel)
 {
     // Two folders and four scripts; "accessed" is the last read in ms.

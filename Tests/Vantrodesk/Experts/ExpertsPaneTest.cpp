@@ -331,10 +331,12 @@ TEST_F(ExpertsPane, RenameMovesTheFileInsideItsFolderAndRefusesWhatWouldEscapeOr
     EXPECT_TRUE(tree->EndLabelEdit(Item(QStringLiteral("Experts\\Charts")), QStringLiteral("Mine")));
     EXPECT_TRUE(QFileInfo(scripts).isDir());
     const std::vector<Qelpevent> events = capture->Events();
-    ASSERT_EQ(events.size(), 2u);   // the existing target and ".." (the asterisk is refused silently)
+    ASSERT_EQ(events.size(), 3u);   // the existing target, the asterisk and ".."
     EXPECT_TRUE(events[0].GetMessage().startsWith(
         QStringLiteral("%1 rename to %2 failed").arg(QFileInfo(scripts + "/c.pya").absoluteFilePath(),
                                                      QFileInfo(scripts).absoluteFilePath() + "/scan.pys")));
+    EXPECT_TRUE(events[1].GetMessage().contains(QStringLiteral("[c*.pya] holds *"))) << events[1].Text().toStdString();
+    EXPECT_EQ(events[1].GetAdvice(), QStringList{QStringLiteral("The name [c.pya] stays.")});
 }
 
 TEST_F(ExpertsPane, RemoveMapTouchesNoDiskAndRemoveScriptDeletesOnlyAfterYes)

@@ -120,14 +120,6 @@ TEST(WSChartsNodes, UpgradeKeepsAChildWhoseAttributeExists)
     EXPECT_EQ(chart.SelectItem("CVantroOHLCvView").r_data().c_int(), 2);
 }
 
-TEST(WSChartsNodes, LabelsRefuseEachForbiddenCharacter)
-{
-    for (const char* bad : {"a<b", "a>b", "a\"b", "a/b", "a\\b", "a|b", "a?b", "a*b", "a^b", ""})
-        EXPECT_FALSE(WSCharts_IsValidLabel(QString::fromUtf8(bad))) << bad;
-    for (const char* good : {"BHP", "Mining & Metals", "ASX (2024)", "Ünïcode-name_1"})
-        EXPECT_TRUE(WSCharts_IsValidLabel(QString::fromUtf8(good))) << good;
-}
-
 TEST(WSChartsNodes, NewFolderNameTakesTheFirstFreeOfTen)
 {
     DovraField parent("Parent");

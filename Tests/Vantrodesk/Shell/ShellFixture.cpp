@@ -288,7 +288,13 @@ bool ShellFixture::TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text)
     if (!shown)
         return false;
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    // Characters beyond ASCII have no key of their own: they come as a key's text.
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(editor, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     QTest::keyClick(editor, Qt::Key_Return);
     return VantroTest::PumpUntil([&] { return !tree->IsEditingLabel(); }, 10000);
 }

@@ -121,7 +121,8 @@ protected:
     // offered or the tree's editor did not show, or did not close.
     bool RenameInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name);
     // Types `text` into the label editor a Rename opened in `tree` (all of the old label
-    // replaced) and presses Enter; false when no editor shows or the edit does not end.
+    // replaced; any characters) and presses Enter; false when no editor shows or the
+    // edit does not end.
     static bool TypeTreeLabel(CVantroTreeCtrl* tree, const QString& text);
     // Writes `lines` of "code,yyyymmdd,open,high,low,close,volume" to the file `name`
     // in the test folder and imports it into the item with the pane's entry `id`, the

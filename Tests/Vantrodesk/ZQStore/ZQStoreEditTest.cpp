@@ -251,8 +251,17 @@ TEST_F(ZQStoreEdit, ImportRefusesOtherChunksAndSkipsTradeSets)
 
 TEST_F(ZQStoreEdit, RenameRefusesNamesWithReservedCharacters)
 {
-    for (const char* name : {"a.b", "a/b", "a\\b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a^b", "a@b", ""})
-        EXPECT_FALSE(m_store->Rename(m_market, QString::fromUtf8(name), nullptr)) << name;
+    // Each refusal is raised, naming the character.
+    for (const char* name : {"a.b", "a/b", "a\\b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a^b", "a@b"}) {
+        try {
+            m_store->Rename(m_market, QString::fromUtf8(name), nullptr);
+            ADD_FAILURE() << "taken: " << name;
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.GetMessage().contains(QStringLiteral("[%1] holds %2").arg(QString::fromUtf8(name), QString::fromUtf8(name).mid(1, 1))))
+                << e.Text().toStdString();
+        }
+    }
+    EXPECT_FALSE(m_store->Rename(m_market, QString(), nullptr));
     EXPECT_EQ(m_market.GetName(), "XYZ");
     EXPECT_TRUE(QFileInfo(m_folder + "/Land1.Vdeskcountry/XYZ.Vdeskmarket").isDir());
 }

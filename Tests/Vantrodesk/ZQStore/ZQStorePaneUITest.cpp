@@ -538,13 +538,19 @@ TEST_F(PaneUI, LabelEditRenamesThroughTheStore)
 {
     const QString marketDir = dir.filePath("Prices/Land1.Vdeskcountry/XYZ.Vdeskmarket");
     ASSERT_TRUE(QFileInfo(marketDir).isDir());
-    // Refused texts keep the name and the directory, without a message.
+    // Refused texts keep the name and the directory; each refused character says so.
     for (const char* text : {"", "a.b", "a@b", "x/y"}) {
         EXPECT_FALSE(tree->EndLabelEdit(itemOf(market), QString::fromLatin1(text))) << text;
         EXPECT_EQ(market.GetName(), "XYZ") << text;
     }
-    EXPECT_EQ(errors.Count(), 0u);
+    ASSERT_EQ(errors.Count(), 3u);
+    for (const Qelpevent& e : errors.Events())
+        EXPECT_EQ(e.GetModule(), "ZQStoreView::OnTvnEndLabelEditTree");
+    EXPECT_TRUE(errors.Events()[0].GetMessage().contains("[a.b] holds .")) << errors.Events()[0].Text().toStdString();
+    EXPECT_TRUE(errors.Events()[1].GetMessage().contains("[a@b] holds @")) << errors.Events()[1].Text().toStdString();
+    EXPECT_TRUE(errors.Events()[2].GetMessage().contains("[x/y] holds /")) << errors.Events()[2].Text().toStdString();
     EXPECT_TRUE(QFileInfo(marketDir).isDir());
+    errors.Clear();
 
     EXPECT_TRUE(tree->EndLabelEdit(itemOf(market), "RIO"));
     EXPECT_EQ(market.GetName(), "RIO");

@@ -11,6 +11,7 @@
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "WSNames.h"
 #include "WSTreeImage.h"
 #include "ZQStoreDialogs.h"
 #include "ZQStoreViewMenus.h"
@@ -624,9 +625,7 @@ bool ZQStoreView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
     Qelpevent_Guard(kModule + QStringLiteral("OnTvnEndLabelEditTree"), [&] {
         if (!item || text.isEmpty())
             return;
-        static const QString refused = QStringLiteral("<>\"/\\|?*.^@");
-        if (std::any_of(text.begin(), text.end(), [](QChar c) { return refused.contains(c); }))
-            return;
+        WS_CheckName(text, item->text(0), kModule + QStringLiteral("OnTvnEndLabelEditTree"), ZQStore::kNameRefused);
         const DovraField node = StoreNode(item);
         if (node.IsVoid()) {
             answer = true;   // an item of no store node keeps the text as its label only
