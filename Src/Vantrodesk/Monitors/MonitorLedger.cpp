@@ -113,8 +113,12 @@ void MonitorLedgerWriter::Open(const QString& folder, const std::optional<Monito
     m_folder = folder;
     if (ref && held) {
         // Records past the point's length belong to a point never saved.
-        const QString path = folder + u'/' + ref->name;
-        if (::truncate(QFile::encodeName(path).constData(), off_t(ref->length)) == 0) {
+        // A ledger already at that length is left as it is: a start that stores nothing
+        // changes nothing on disk, not even a file's time.
+        const QByteArray path = QFile::encodeName(folder + u'/' + ref->name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(ref->length) &&
+            (st.st_size == off_t(ref->length) || ::truncate(path.constData(), off_t(ref->length)) == 0)) {
             m_name = ref->name;
             m_length = ref->length;
             m_held = *held;

@@ -668,6 +668,7 @@ run_monitor_removed() {
   expect "the error names the monitor: $(grep -m1 'Tickmoor error' "$work/stderr.1")" \
     grep -q "Tickmoor error.*On_BulkUpdateOHLCvEoD" "$work/stderr.1"
   expect "nothing on disk changed" [ "$(snapshot)" = "$before" ]
+  diff <(echo "$before") <(snapshot) | head -n 20 || true
 }
 
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
