@@ -137,7 +137,10 @@ TEST_P(NameRoadsTable, RefuseTheWholeItemAndWriteNothing)
     try {
         accepted = road.road(*this, name);
     } catch (const Qelpevent& e) {
-        EXPECT_TRUE(e.GetMessage().startsWith(QStringLiteral("Item refused"))) << e.Text().toStdString();
+        // The store's own refusal, or the name rule's, which says which characters and why.
+        EXPECT_TRUE(e.GetMessage().startsWith(QStringLiteral("Item refused")) ||
+                    e.GetMessage().startsWith(QStringLiteral("A name may not hold")))
+            << e.Text().toStdString();
     }
     EXPECT_FALSE(accepted);
     EXPECT_EQ(TreeNames(), treeBefore);
