@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QScreen>
@@ -1307,7 +1308,7 @@ void CMainFrame::SavePlacement() const
 void CMainFrame::KeepNormalGeometry()
 {
     if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-        || geometry() == m_normalGeometry[1])
+        || Restoring() || geometry() == m_normalGeometry[1])
         return;
     m_normalGeometry[0] = m_normalGeometry[1];
     m_normalGeometry[1] = geometry();
@@ -1315,6 +1316,8 @@ void CMainFrame::KeepNormalGeometry()
 
 QRect CMainFrame::NormalGeometry() const
 {
+    if (m_restoring)
+        return m_restoring->to;
     if (!isMaximized() && !isFullScreen())
         return geometry();
     // A window manager may resize the window before it tells the new state: the last
@@ -1322,6 +1325,17 @@ QRect CMainFrame::NormalGeometry() const
     if (m_normalGeometry[1] == geometry() && m_normalGeometry[0].isValid())
         return m_normalGeometry[0];
     return m_normalGeometry[1];
+}
+
+bool CMainFrame::Restoring()
+{
+    if (!m_restoring)
+        return false;
+    const QRect now = geometry();
+    if (now == m_restoring->to
+        || (now.topLeft() != m_restoring->from.topLeft() && now.size() != m_restoring->from.size()))
+        m_restoring.reset();
+    return m_restoring.has_value();
 }
 
 QMargins CMainFrame::Decorations() const
@@ -1334,7 +1348,7 @@ QMargins CMainFrame::Decorations() const
 void CMainFrame::FitToScreen()
 {
     const QScreen* s = screen();
-    if (!s || isMaximized() || isFullScreen() || isMinimized())
+    if (!s || isMaximized() || isFullScreen() || isMinimized() || Restoring())
         return;
     const QMargins decorations = Decorations();
     if (m_fittedDecorations == decorations)
@@ -1358,22 +1372,42 @@ void CMainFrame::FitWhenFramed()
 void CMainFrame::moveEvent(QMoveEvent* e)
 {
     QMainWindow::moveEvent(e);
-    KeepNormalGeometry();
-    FitWhenFramed();
+    GeometryChanged();
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    KeepNormalGeometry();
+    GeometryChanged();
+}
+
+void CMainFrame::GeometryChanged()
+{
+    // Kept once the window system's events at hand are delivered: one new geometry comes
+    // as a move and a resize, and its state may come right after it; the geometry is
+    // judged by the state it has then, not by the order they came in.
+    QMetaObject::invokeMethod(this, &CMainFrame::KeepNormalGeometry, Qt::QueuedConnection);
     FitWhenFramed();
 }
 
 void CMainFrame::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
-        FitWhenFramed();
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & kNotNormal;
+    if (windowState() & kNotNormal) {
+        m_restoring.reset();
+    } else if (was) {
+        // A window manager that moves the window before it tells the state has already
+        // put it back at a normal geometry kept; else it shows the maximized geometry
+        // still, and comes back to the latest normal one.
+        const QRect from = geometry();
+        if (m_normalGeometry[1].isValid() && from != m_normalGeometry[0] && from != m_normalGeometry[1])
+            m_restoring = Return{m_normalGeometry[1], from};
+    }
+    FitWhenFramed();
 }
 
 void CMainFrame::showEvent(QShowEvent* e)

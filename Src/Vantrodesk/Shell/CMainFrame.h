@@ -167,7 +167,13 @@ private:
     // The geometry the window has when neither maximized nor full screen: kept from its
     // moves and resizes in that state, as the window system may not tell it.
     void KeepNormalGeometry();
+    // After a move or resize: the geometry kept as its state then says, and the frame
+    // fitted again where its decorations changed.
+    void GeometryChanged();
     QRect NormalGeometry() const;
+    // Whether the window manager is still bringing the window back from the maximized or
+    // full-screen state (see m_restoring); ends once the window has come back.
+    bool Restoring();
     // What the window manager's frame adds around the window (none before it is framed).
     QMargins Decorations() const;
     // Moves and, where it must, shrinks the frame so that it lies wholly inside the work
@@ -249,5 +255,16 @@ private:
     bool m_placementRestored = false;   // the stored dock placement, once, at the first show
     std::optional<QMargins> m_fittedDecorations;   // those of the last fit into the work area
     QRect m_normalGeometry[2];   // the last two normal geometries, the latest last
+    // Leaving the maximized state, the window manager tells the new state, its decorations
+    // and the geometry apart, and on a loaded machine they come in that order with time
+    // between them; even one geometry comes in steps (the position, read from the server,
+    // before the size the event brings). Until the window is back at the normal geometry
+    // it left (or has a position and a size both other than it had maximized, where the
+    // window manager put it elsewhere), what it shows is neither kept nor fitted.
+    struct Return {
+        QRect to;     // the normal geometry it left
+        QRect from;   // the geometry it had maximized
+    };
+    std::optional<Return> m_restoring;
     bool m_shutDown = false;
 };
