@@ -8,7 +8,7 @@ VANTRO_PACKAGES=(cmake ninja-build g++ pkg-config ccache git
   libgtest-dev libgmock-dev libbenchmark-dev
   python3.11-dev python3-numpy
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
-  fonts-dejavu-core xvfb xauth x11-utils xdotool python3-xlib imagemagick gdb)
+  fonts-dejavu-core xvfb xauth x11-utils xdotool python3-xlib imagemagick openbox gdb)
 
 vantro_install() {
   local missing=() p

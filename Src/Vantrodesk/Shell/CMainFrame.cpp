@@ -35,6 +35,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWindowStateChangeEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QScreen>
@@ -51,6 +54,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 
@@ -61,8 +65,12 @@ const QString kLookKey = QStringLiteral("ApplicationLook");
 // The docks' placement (QMainWindow::saveState), with a place for each attachment pane.
 const QString kDockStateKey = QStringLiteral("DockState");
 constexpr int kDockStateVersion = 1;
-// The frame's size at start, on a screen whose work area holds it.
+// The frame's size at first start, on a screen whose work area holds it.
 constexpr QSize kStartSize(1200, 800);
+// The window's own placement, kept as it closes: its normal (not maximized) geometry
+// without the decorations, and whether it was maximized.
+const QString kFrameGeometryKey = QStringLiteral("FrameGeometry");
+const QString kFrameMaximizedKey = QStringLiteral("FrameMaximized");
 
 // The geometry that puts a window whose frame adds `decorations` around `geometry` inside
 // `area`: shrunk where the frame is larger than the area, moved where it sticks out.
@@ -216,10 +224,7 @@ void CMainFrame::ShutDown()
 bool CMainFrame::OnCreate()
 {
     setWindowTitle(kTitle);
-    // Shown on a small screen, the start size would put the status bar below it; the
-    // decorations are known only once shown, when the frame is fitted again.
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    resize(s ? kStartSize.boundedTo(s->availableGeometry().size()) : kStartSize);
+    RestorePlacement();
 
     // The menus and the ribbon span the window above the docks.
     auto* top = new QWidget(this);
@@ -1261,6 +1266,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
+    // Exposed once the window manager has framed and mapped the window, with or without
+    // a move: its decorations are known from then on.
+    if (e->type() == QEvent::Expose && windowHandle() && watched == windowHandle())
+        FitWhenFramed();
     if (watched == this && e->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         if (OnFirstPaint)
@@ -1269,17 +1278,136 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
     return QMainWindow::eventFilter(watched, e);
 }
 
+void CMainFrame::RestorePlacement()
+{
+    // A saved geometry goes to the screen that holds it (another one may be gone).
+    QSettings settings;
+    const QRect saved = settings.value(kFrameGeometryKey).toRect();
+    const QScreen* s = saved.isValid() ? QGuiApplication::screenAt(saved.center()) : nullptr;
+    if (!s)
+        s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->availableGeometry() : QRect(QPoint(), kStartSize);
+    // Bounded by the work area already: the decorations are known only once a window
+    // manager has framed the window, when it is fitted again (FitToScreen).
+    if (saved.isValid())
+        setGeometry(FitInside(saved, {}, area));
+    else
+        resize(kStartSize.boundedTo(area.size()));
+    m_normalGeometry[1] = geometry();
+    if (settings.value(kFrameMaximizedKey).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::SavePlacement() const
+{
+    QSettings settings;
+    settings.setValue(kFrameGeometryKey, NormalGeometry());
+    settings.setValue(kFrameMaximizedKey, isMaximized());
+}
+
+void CMainFrame::KeepNormalGeometry()
+{
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        || Restoring() || geometry() == m_normalGeometry[1])
+        return;
+    m_normalGeometry[0] = m_normalGeometry[1];
+    m_normalGeometry[1] = geometry();
+}
+
+QRect CMainFrame::NormalGeometry() const
+{
+    if (m_restoring)
+        return m_restoring->to;
+    if (!isMaximized() && !isFullScreen())
+        return geometry();
+    // A window manager may resize the window before it tells the new state: the last
+    // geometry kept is then the maximized one, and the one before it the normal one.
+    if (m_normalGeometry[1] == geometry() && m_normalGeometry[0].isValid())
+        return m_normalGeometry[0];
+    return m_normalGeometry[1];
+}
+
+bool CMainFrame::Restoring()
+{
+    if (!m_restoring)
+        return false;
+    const QRect now = geometry();
+    if (now == m_restoring->to
+        || (now.topLeft() != m_restoring->from.topLeft() && now.size() != m_restoring->from.size()))
+        m_restoring.reset();
+    return m_restoring.has_value();
+}
+
+QMargins CMainFrame::Decorations() const
+{
+    // Asked of the window system: the widget's own frame geometry follows only a move.
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
 void CMainFrame::FitToScreen()
 {
     const QScreen* s = screen();
-    if (!s || isMaximized() || isFullScreen() || isMinimized())
+    if (!s || isMaximized() || isFullScreen() || isMinimized() || Restoring())
         return;
-    const QRect inner = geometry(), outer = frameGeometry();
-    const QMargins decorations(inner.left() - outer.left(), inner.top() - outer.top(),
-                               outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins decorations = Decorations();
+    if (m_fittedDecorations == decorations)
+        return;
+    m_fittedDecorations = decorations;
+    const QRect inner = geometry();
     const QRect fitted = FitInside(inner, decorations, s->availableGeometry());
     if (fitted != inner)
         setGeometry(fitted);
+}
+
+void CMainFrame::FitWhenFramed()
+{
+    // The window manager frames the window after it is shown, and frames it anew as it
+    // leaves the maximized state; each time the decorations it tells differ from those
+    // the frame was last fitted with. A move or resize of the user's keeps them and stays.
+    if (m_placementRestored && isVisible() && (!m_fittedDecorations || *m_fittedDecorations != Decorations()))
+        QMetaObject::invokeMethod(this, &CMainFrame::FitToScreen, Qt::QueuedConnection);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    GeometryChanged();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    GeometryChanged();
+}
+
+void CMainFrame::GeometryChanged()
+{
+    // Kept once the window system's events at hand are delivered: one new geometry comes
+    // as a move and a resize, and its state may come right after it; the geometry is
+    // judged by the state it has then, not by the order they came in.
+    QMetaObject::invokeMethod(this, &CMainFrame::KeepNormalGeometry, Qt::QueuedConnection);
+    FitWhenFramed();
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & kNotNormal;
+    if (windowState() & kNotNormal) {
+        m_restoring.reset();
+    } else if (was) {
+        // A window manager that moves the window before it tells the state has already
+        // put it back at a normal geometry kept; else it shows the maximized geometry
+        // still, and comes back to the latest normal one.
+        const QRect from = geometry();
+        if (m_normalGeometry[1].isValid() && from != m_normalGeometry[0] && from != m_normalGeometry[1])
+            m_restoring = Return{m_normalGeometry[1], from};
+    }
+    FitWhenFramed();
 }
 
 void CMainFrame::showEvent(QShowEvent* e)
@@ -1288,7 +1416,7 @@ void CMainFrame::showEvent(QShowEvent* e)
     if (m_placementRestored)
         return;
     m_placementRestored = true;
-    // The window system has placed and decorated the frame by the time this runs.
+    // Without a window manager (or offscreen) no frame comes: fitted as shown.
     QMetaObject::invokeMethod(this, &CMainFrame::FitToScreen, Qt::QueuedConnection);
     // Restored on a shown window: a hidden one lays its docks out again from their
     // size hints as it shows, and the stored widths would be lost. Panes not made yet
@@ -1306,5 +1434,8 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         PostCommand(ID_APP_EXIT);
         return;
     }
+    // A window never shown has no placement of its own to keep.
+    if (m_placementRestored)
+        SavePlacement();
     QMainWindow::closeEvent(e);
 }

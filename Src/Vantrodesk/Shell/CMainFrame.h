@@ -5,6 +5,10 @@
 // property window (right) are docks. Their placement, with a place for each
 // attachment pane, is stored in the settings as a workspace closes and restored
 // at start (a first start, or an entry that cannot be read, keeps them as made).
+// The window's own geometry and maximized state are stored as it closes and
+// restored at start; whether first shown at its start size or at a stored one, its
+// frame, decorations included, is kept inside its screen's work area once a window
+// manager has framed it.
 // Above them, across the window, the menus (File, Style, Help) and the ribbon
 // (categories as tabs, captioned panels of buttons) carry the commands of the
 // ribbon table; update handlers enable and check them. Commands go first to
@@ -25,12 +29,15 @@
 #include "WSExplorerHost.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class COutputWnd;
 class CQelpropertiesWnd;
@@ -147,12 +154,34 @@ protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The stored geometry (or the start size) bounded by the work area, and the stored
+    // maximized state; before the first show.
+    void RestorePlacement();
+    void SavePlacement() const;
+    // The geometry the window has when neither maximized nor full screen: kept from its
+    // moves and resizes in that state, as the window system may not tell it.
+    void KeepNormalGeometry();
+    // After a move or resize: the geometry kept as its state then says, and the frame
+    // fitted again where its decorations changed.
+    void GeometryChanged();
+    QRect NormalGeometry() const;
+    // Whether the window manager is still bringing the window back from the maximized or
+    // full-screen state (see m_restoring); ends once the window has come back.
+    bool Restoring();
+    // What the window manager's frame adds around the window (none before it is framed).
+    QMargins Decorations() const;
     // Moves and, where it must, shrinks the frame so that it lies wholly inside the work
     // area of its screen (the status bar and the title in view); a maximized frame is left.
+    // Once per set of decorations: the frame as a window manager framed it.
     void FitToScreen();
+    // Fits again once the decorations differ from those the frame was fitted with.
+    void FitWhenFramed();
 
     struct Command {
         std::function<void()> on;
@@ -224,5 +253,18 @@ private:
     QString m_newsURL[3];
     bool m_painted = false;
     bool m_placementRestored = false;   // the stored dock placement, once, at the first show
+    std::optional<QMargins> m_fittedDecorations;   // those of the last fit into the work area
+    QRect m_normalGeometry[2];   // the last two normal geometries, the latest last
+    // Leaving the maximized state, the window manager tells the new state, its decorations
+    // and the geometry apart, and on a loaded machine they come in that order with time
+    // between them; even one geometry comes in steps (the position, read from the server,
+    // before the size the event brings). Until the window is back at the normal geometry
+    // it left (or has a position and a size both other than it had maximized, where the
+    // window manager put it elsewhere), what it shows is neither kept nor fitted.
+    struct Return {
+        QRect to;     // the normal geometry it left
+        QRect from;   // the geometry it had maximized
+    };
+    std::optional<Return> m_restoring;
     bool m_shutDown = false;
 };

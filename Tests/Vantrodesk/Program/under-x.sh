@@ -38,39 +38,49 @@
 #  - a new user's roads with the mouse and keys alone (new-user.sh): a portfolio made
 #    from the ribbon and its menus, the sample scan run from the ribbon, a chart's
 #    End and Home keys; screenshots of each.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [all | one-instance | reopen | second-instance | price-chart | new-chart | pfigure-chart | corrupt-root | truncated-root | root-not-a-store | missing-folder | bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | new-user <screenshot folder> <fixture writer> | chart-script [<screenshot folder>]]
+#  - the main window under a window manager (screen-fit.sh): inside the work area of a
+#    screen of VANTRO_X_SCREEN's size at first start and when started again.
+# usage: under-x.sh <program> <sample workspace> <sample generator> [all | one-instance | reopen | second-instance | price-chart | new-chart | pfigure-chart | corrupt-root | truncated-root | root-not-a-store | missing-folder | bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | new-user <screenshot folder> <fixture writer> | chart-script [<screenshot folder>] | screen-fit]
 set -euo pipefail
 program=$1
 sample=$2
 generator=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${VANTRO_UNDER_X:-}" ]; then
-  export VANTRO_UNDER_X=1
+# start_x_server <WxH>: a virtual X server of that screen size; sets x_display (its
+# number) and x_pid, or fails.
+start_x_server() {
+  local displayfile _
   # The server picks a free display itself (-displayfd): picking one beforehand,
   # as xvfb-run -a does, races with servers other tests start at the same moment.
   displayfile=$(mktemp)
   # -noreset: by default the server starts over when its last client leaves, and a
   # program that connects in that moment (the next case's, on a loaded machine) is
   # refused and cannot start ("could not connect to display").
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
-  xvfb=$!
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
+  x_pid=$!
   for _ in $(seq 300); do
     [ -s "$displayfile" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
+    kill -0 "$x_pid" 2>/dev/null || break
     sleep 0.1
   done
-  display=$(tr -dc 0-9 < "$displayfile")
+  x_display=$(tr -dc 0-9 < "$displayfile")
   rm -f "$displayfile"
-  if [ -z "$display" ]; then
-    kill "$xvfb" 2>/dev/null || true
+  if [ -z "$x_display" ]; then
+    kill "$x_pid" 2>/dev/null || true
     echo "FAIL: the virtual X server did not start"
-    exit 1
+    return 1
   fi
+}
+
+if [ -z "${VANTRO_UNDER_X:-}" ]; then
+  export VANTRO_UNDER_X=1
+  # VANTRO_X_SCREEN gives another screen size.
+  start_x_server "${VANTRO_X_SCREEN:-1280x1024}" || exit 1
   rc=0
-  VANTRO_XVFB_PID=$xvfb DISPLAY=:$display "$0" "$@" || rc=$?
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  VANTRO_XVFB_PID=$x_pid DISPLAY=:$x_display "$0" "$@" || rc=$?
+  kill "$x_pid" 2>/dev/null || true
+  wait "$x_pid" 2>/dev/null || true
   exit $rc
 fi
 
@@ -811,6 +821,16 @@ fi
 if [ "${4:-}" = new-user ]; then
   source "$here/new-user.sh"
   run_new_user "${5:-}" "${6:-}" "${7:-}"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The main window under a window manager on the screen's size, a test of its own (fourth
+# argument "screen-fit", the size in VANTRO_X_SCREEN).
+if [ "${4:-}" = screen-fit ]; then
+  source "$here/screen-fit.sh"
+  run_screen_fit
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit

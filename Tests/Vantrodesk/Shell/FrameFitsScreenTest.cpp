@@ -2,6 +2,10 @@
 // screen's work area, title and status bar in view, at its own start size where that
 // fits. Each screen is a child run of this program with the offscreen screen set to
 // that size; the child reports what the window system placed, this side checks it.
+// Maximized by the window system, which here (as some window managers do) resizes it
+// before it tells the new state, closed so and started again: it opens maximized, and
+// made normal it goes back where the user had put it, not to a mix of that place and
+// the maximized size.
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
@@ -15,6 +19,12 @@
 #include <ostream>
 
 using namespace ShellTest;
+
+// Shown as x,y WxH where a check of a geometry fails.
+static void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 namespace {
 
@@ -96,5 +106,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, FrameFitsScreen,
                          ::testing::Values(Screen{"FullHD", 1920, 1080}, Screen{"SameAsStartSize", 1200, 800},
                                            Screen{"XGA", 1024, 768}, Screen{"Narrow", 800, 1000}),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+class FramePlacement : public ShellFixture
+{
+protected:
+    CMainFrame* ShownFrame()
+    {
+        CMainFrame* frame = app->MainFrame();
+        EXPECT_SOON_TRUE(frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed());
+        Pump();
+        return frame;
+    }
+};
+
+TEST_F(FramePlacement, MaximizedAndClosedComesBackWhereTheUserPutIt)
+{
+    Start();
+    CMainFrame* frame = ShownFrame();
+    // Moved and sized by the user through the window system, away from the screen's corner.
+    const QRect placed(100, 120, 600, 400);
+    frame->windowHandle()->setGeometry(placed);
+    ASSERT_SOON_EQ(frame->geometry(), placed);
+    frame->windowHandle()->setWindowState(Qt::WindowMaximized);
+    ASSERT_SOON_TRUE(frame->isMaximized());
+    ASSERT_SOON_TRUE(frame->geometry() != placed);
+    Pump();
+    ASSERT_TRUE(Exit());
+    app->ExitInstance();
+    app.reset();
+
+    Start();
+    frame = ShownFrame();
+    EXPECT_SOON_TRUE(frame->isMaximized());
+    frame->windowHandle()->setWindowState(Qt::WindowNoState);
+    EXPECT_SOON_TRUE(!frame->isMaximized());
+    EXPECT_SOON_EQ(frame->geometry(), placed);
+}
 
 } // namespace
