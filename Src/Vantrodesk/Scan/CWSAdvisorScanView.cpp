@@ -165,6 +165,13 @@ CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
     m_stack->r_Category() = 1;
     m_stack->r_Kind() = 2;   // a scanner stack: the bridge offers QzScanner on it
     m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    // The step holds this thread until its bars are read: the status line is shown
+    // saying so before.
+    m_doc.onReadWait = [this](const QString& dataset) {
+        m_status = QStringLiteral("Reading %1").arg(dataset);
+        updateStatus();
+        m_statusBar->repaint();
+    };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUuid>
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include <gtest/gtest.h>
@@ -359,6 +360,35 @@ INSTANTIATE_TEST_SUITE_P(
         DuringAStepCase{"PauseThenRunAutoScansTheFolderFromTheStart", ScanCmd::RunAuto,
                         {ScanCmd::Pause, ScanCmd::RunAuto}, {"ABC", "ABC", "DEF", "GHI"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a loaded machine a step may wait for the reader thread to read its data set's
+// page file: the status line says so before the wait.
+TEST_F(ScanView, AStepWaitingForItsBarsSaysSo)
+{
+    Script(kSelectFirstOnce);
+    std::atomic<bool> release{false};
+    const auto open = [&] {
+        release = true;
+        release.notify_all();
+    };
+    CWSAdvisorScanDoc::SetReadHook([&] { release.wait(false); });
+    CWSAdvisorScanView& v = Open();
+    QString shown;
+    const std::function<void(const QString&)> sign = v.Doc().onReadWait;
+    v.Doc().onReadWait = [&](const QString& dataset) {
+        if (sign)
+            sign(dataset);
+        shown = Pane("ScanStatusPane");
+        open();
+    };
+    v.OnBtnEAdvisorStep();
+    open();   // the reader is never held past the step
+    const bool ended = Until([&] { return !v.IsStepping(); });
+    CWSAdvisorScanDoc::SetReadHook({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(shown, QStringLiteral("Reading Prices\\Land1\\XYZ\\ABC"));
+    EXPECT_EQ(v.ListedCodes(), QStringList{QStringLiteral("ABC")});
+}
 
 // A walk that cannot be set up (its folder is gone from the store) leaves Step offered:
 // Step says why, and once the folder is back it sets the walk up and scans.
