@@ -118,3 +118,10 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
 
 // A run is in progress (started and not yet announced as ended).
 VANTROSCRIPT_CXX bool ExpertAdvisor_IsRunning();
+
+// Calls `then` on the calling thread once no run is in progress: at the next turn of its
+// event loop when none is, else right after the end of the run in progress has been
+// announced (and when that end's `done` started another run, after that one's end).
+// Waiters are called in the order they asked; nothing is called once `context` (may be
+// null) is deleted. User-interface thread only, as ExpertAdvisor_Start.
+VANTROSCRIPT_CXX void ExpertAdvisor_WhenFree(QObject* context, std::function<void()> then);

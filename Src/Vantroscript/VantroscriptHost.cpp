@@ -47,6 +47,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -872,6 +873,28 @@ void deliverPrinted(Run& run, bool ended)
         run.printed(lines);
 }
 
+// User-interface thread: who waits for the script thread to be free (ExpertAdvisor_WhenFree),
+// in the order they asked.
+struct FreeWaiter
+{
+    QPointer<QObject> context;
+    bool hasContext = false;
+    std::function<void()> then;
+};
+std::deque<FreeWaiter> g_freeWaiters;
+
+// User-interface thread: calls the waiters while no run is in progress; one that starts a
+// run leaves the rest waiting for that run's end.
+void callFreeWaiters()
+{
+    while (!g_freeWaiters.empty() && !ExpertAdvisor_IsRunning()) {
+        FreeWaiter w = std::move(g_freeWaiters.front());
+        g_freeWaiters.pop_front();
+        if (!w.hasContext || w.context)
+            w.then();
+    }
+}
+
 // User-interface thread: announces the end of a run, after what it printed.
 void finish(const std::shared_ptr<Run>& run)
 {
@@ -887,6 +910,7 @@ void finish(const std::shared_ptr<Run>& run)
     if (!run->hasContext || run->context)
         run->done(run->end);
     run->done = nullptr;   // what it holds goes on this thread
+    callFreeWaiters();
 }
 
 // The thread the interpreter lives on, started with the first run and kept for the
@@ -1284,6 +1308,14 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_IsRunning()
     using namespace VantroscriptHost_detail;
     std::lock_guard lk(g_runMutex);
     return g_run != nullptr;
+}
+
+VANTROSCRIPT_CXX void ExpertAdvisor_WhenFree(QObject* context, std::function<void()> then)
+{
+    using namespace VantroscriptHost_detail;
+    g_freeWaiters.push_back({context, context != nullptr, std::move(then)});
+    if (!ExpertAdvisor_IsRunning())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { callFreeWaiters(); }, Qt::QueuedConnection);
 }
 
 VANTROSCRIPT_API int ExpertAdvisor_Interrupt()

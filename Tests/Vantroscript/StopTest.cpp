@@ -7,6 +7,8 @@
 
 #include "QzModules.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -259,6 +261,40 @@ TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
     EXPECT_TRUE(refused);
     EXPECT_EQ(refusal, "Another script is running: the nested run is refused");
     EXPECT_TRUE(o.end.stopped);
+}
+
+// Who waits for the script thread is called once no run is in progress, in the order
+// asked: a waiter that starts a run leaves the next one waiting for that run's end, and
+// one whose context is gone is passed over.
+TEST_F(StopTest, WaitersAreCalledInTurnOnceNoRunIsInProgress)
+{
+    QStringList calls;
+    const auto served = [&](qsizetype n) {
+        QDeadlineTimer deadline(30000);
+        while (calls.size() < n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return calls.size() >= n;
+    };
+    const auto end = [&](const char* name) { return [&calls, name](const ExpertAdvisorEnd&) { calls << name; }; };
+    ASSERT_TRUE(ExpertAdvisor_Start(Stack(), "import time\ntime.sleep(0.1)\n", ExpertAdvisorKind::Chart, nullptr,
+                                    end("first run ended")));
+    auto gone = std::make_unique<QObject>();
+    ExpertAdvisor_WhenFree(nullptr, [&] {
+        calls << "first waiter";
+        EXPECT_TRUE(ExpertAdvisor_Start(Stack(), "x = 1\n", ExpertAdvisorKind::Chart, nullptr, end("second run ended")));
+    });
+    ExpertAdvisor_WhenFree(gone.get(), [&] { calls << "waiter of a context gone"; });
+    ExpertAdvisor_WhenFree(nullptr, [&] { calls << (ExpertAdvisor_IsRunning() ? "second waiter, a run going" : "second waiter"); });
+    gone.reset();
+    ASSERT_TRUE(served(4)) << calls.join(u'|').toStdString();
+    EXPECT_EQ(calls, (QStringList{"first run ended", "first waiter", "second run ended", "second waiter"}));
+
+    // Nothing running: the waiter is called at the next turn of the event loop.
+    calls.clear();
+    ExpertAdvisor_WhenFree(nullptr, [&] { calls << "free"; });
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_TRUE(served(1));
+    EXPECT_EQ(calls, QStringList{"free"});
 }
 
 // The view closes while its script runs: the script's later calls find no stack.

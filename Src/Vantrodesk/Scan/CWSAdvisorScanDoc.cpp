@@ -36,6 +36,15 @@ bool HasAttr(const DovraField& item, const char* name)
 // script runs, few enough that the walk stays close to the step.
 constexpr size_t kReadAhead = 4;
 
+std::mutex g_readHookMutex;
+std::function<void()> g_readHook;
+
+std::function<void()> ReadHook()
+{
+    std::lock_guard lk(g_readHookMutex);
+    return g_readHook;
+}
+
 } // namespace
 
 namespace CWSAdvisorScanDoc_detail {
@@ -101,6 +110,11 @@ public:
         }
         m_wake.notify_all();
     }
+    bool IsDone(const CWSAdvisorScanRead& read)
+    {
+        std::lock_guard lk(m_mutex);
+        return read.done;
+    }
     void Wait(CWSAdvisorScanRead& read)
     {
         std::unique_lock lk(m_mutex);
@@ -135,6 +149,8 @@ private:
                 m_spare.pop_back();
             }
             lk.unlock();
+            if (const std::function<void()> hook = ReadHook())
+                hook();
             list.clear();
             using CWSAdvisorScanDoc_detail::StampOf;
             CWSAdvisorScanDoc_detail::FileStamp before, after;
@@ -158,6 +174,12 @@ private:
 };
 
 CWSAdvisorScanDoc::CWSAdvisorScanDoc(VantroMgr* workspace) : m_workspace(workspace) {}
+
+void CWSAdvisorScanDoc::SetReadHook(std::function<void()> hook)
+{
+    std::lock_guard lk(g_readHookMutex);
+    g_readHook = std::move(hook);
+}
 
 CWSAdvisorScanDoc::~CWSAdvisorScanDoc()
 {
@@ -329,6 +351,8 @@ GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item, std::shared
     if (read) {
         // The bars read ahead count only for the file the store names now, as it
         // was read.
+        if (onReadWait && !m_reader->IsDone(*read))
+            onReadWait(Dovra_GetPath(item));
         m_reader->Wait(*read);
         CWSAdvisorScanDoc_detail::FileStamp now;
         if (!(read->read && m_store->PageFile(item) == read->pageFile

@@ -83,6 +83,12 @@ public:
     int SkippedCount() const { return m_skipped; }
     bool HasWalk() const { return m_walker != nullptr; }
 
+    // Called with the data set's path when a step is about to wait for the reader
+    // thread to finish reading its bars (a loaded machine), so the window can say so.
+    std::function<void(const QString&)> onReadWait;
+    // Test equipment: called on the reader thread before each read (empty: nothing).
+    static void SetReadHook(std::function<void()> hook);
+
 private:
     void releaseBars();
     // The walk's next data set (void at the end), the walker moved past it.

@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,13 @@ CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
     m_stack->r_Category() = 1;
     m_stack->r_Kind() = 2;   // a scanner stack: the bridge offers QzScanner on it
     m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    // The step holds this thread until its bars are read: the status line is shown
+    // saying so before.
+    m_doc.onReadWait = [this](const QString& dataset) {
+        m_status = QStringLiteral("Reading %1").arg(dataset);
+        updateStatus();
+        m_statusBar->repaint();
+    };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -184,6 +192,7 @@ CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
     m_statusPane = new QLabel(m_statusBar);
     m_selPane = new QLabel(QStringLiteral("Selected"), m_statusBar);
     m_scanPane = new QLabel(QStringLiteral("Scanned"), m_statusBar);
+    m_statusPane->setObjectName(QStringLiteral("ScanStatusPane"));
     m_selPane->setObjectName(QStringLiteral("ScanSelPane"));
     m_scanPane->setObjectName(QStringLiteral("ScanCountPane"));
     m_statusBar->addWidget(m_statusPane, 1);
@@ -458,12 +467,74 @@ void CWSAdvisorScanView::updateStatus()
     m_scanPane->setEnabled(m_scanned > 0);
 }
 
+bool CWSAdvisorScanView::canStep()
+{
+    if (m_position >= 0)
+        return true;
+    if (m_walkEnded) {
+        m_status = QStringLiteral("The scan is done: Rewind starts it anew");
+    } else if (m_folder.isEmpty()) {
+        m_status = QStringLiteral("No data set folder is set for this scan");
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(kScanStepModule)
+            .Message(QStringLiteral("No data set folder is set for scan [%1]").arg(m_doc.Node().GetName()))
+            .Advice(QStringLiteral("Give it one with \"Set as Scan Item\" on a folder of an attached data store"))
+            .Cancel(true);
+    } else {
+        // The walk could not be set up before (its store was not attached then, say):
+        // it is set up now, or its refusal is said again.
+        m_doc.ResetDatasetScan();
+        ClearQelpevent();
+        m_position = m_doc.InitDatasetScan(m_folder);
+        if (m_position < 0) {
+            m_status = QStringLiteral("The scan's folder [%1] cannot be scanned").arg(m_folder);
+            if (GetQelpevent())
+                Qelpevent_Guard(kScanStepModule, [] { ThrowQelpevent(); });
+        }
+    }
+    if (m_position < 0)
+        m_stepsAsked = 0;
+    updateStatus();
+    return m_position >= 0;
+}
+
 void CWSAdvisorScanView::OnBtnEAdvisorStep()
 {
+    if (!canStep())
+        return;
     // One step at a time: the bridge serves the running script's chart calls from
-    // this thread's event loop, where a second Step could arrive.
+    // this thread's event loop, where a second Step can arrive. It is kept and taken
+    // once the step in progress has ended; under Run Auto the next step comes anyway.
+    if (m_running || m_stepWanted) {
+        if (!m_auto) {
+            ++m_stepsAsked;
+            m_status = m_stepsAsked == 1 ? QStringLiteral("The next step follows the step in progress")
+                                         : QStringLiteral("%1 steps follow the step in progress").arg(m_stepsAsked);
+            updateStatus();
+        }
+        return;
+    }
+    takeStep();
+}
+
+void CWSAdvisorScanView::takeStep()
+{
     if (m_position < 0 || m_running)
         return;
+    // The program runs one script at a time: while another's run is in progress (a
+    // chart's, another scan's) the step waits for its end and takes no data set it
+    // could not run.
+    if (ExpertAdvisor_IsRunning()) {
+        m_status = QStringLiteral("Waiting for another script's run to end");
+        updateStatus();
+        if (!std::exchange(m_stepWanted, true))
+            ExpertAdvisor_WhenFree(this, [this] {
+                if (std::exchange(m_stepWanted, false))
+                    takeStep();
+            });
+        return;
+    }
+    m_stepWanted = false;
     std::optional<Qelpevent> failed = Qelpevent_Capture(kScanStepModule, [&] {
         m_stack->ClearEnvironmentals();
         // The script is read before the walk moves on, so a script that cannot be
@@ -480,6 +551,7 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
             // Every data set of the folder was scanned: the walk is over, by Step or Run Auto alike.
             m_walkEnded = true;
             m_auto = false;
+            m_stepsAsked = 0;
             return;
         }
         ++m_scanned;
@@ -499,12 +571,13 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
             ThrowQelpevent();
         m_running = true;
     });
-    // A step that fails outside the script's run on its bars (no script set, one
-    // not mapped or unreadable, a run already in progress) would fail alike for
-    // every data set: Run Auto ends before its one report, and Step and Rewind
+    // A step that fails outside the script's run on its bars (no script set, one not
+    // mapped or unreadable) would fail alike for every data set: Run Auto ends before
+    // its one report, the steps asked for after it are not taken, and Step and Rewind
     // stay as they were.
     if (failed) {
         m_auto = false;
+        m_stepsAsked = 0;
         failed->Cancel(true);
     }
     updateStatus();
@@ -533,15 +606,21 @@ void CWSAdvisorScanView::onRunEnded(const ExpertAdvisorEnd& end)
     }
     updateStatus();
     applyPending();
-    if (m_auto && m_position >= 0)
+    if (m_running || m_stepWanted)
+        return;   // a step started meanwhile (a report's dialog let the user give one)
+    if (m_auto && m_position >= 0) {
         continueAuto();
+    } else if (m_stepsAsked > 0) {
+        --m_stepsAsked;
+        OnBtnEAdvisorStep();
+    }
 }
 
 void CWSAdvisorScanView::continueAuto()
 {
     // Steps run back to back; once 50 ms have passed the event loop runs first.
     if (m_slice.isValid() && m_slice.elapsed() < ScanCmd::kAutoSliceMs) {
-        OnBtnEAdvisorStep();
+        takeStep();
         return;
     }
     if (m_autoQueued)
@@ -550,21 +629,23 @@ void CWSAdvisorScanView::continueAuto()
     QTimer::singleShot(0, this, [this] {
         m_autoQueued = false;
         m_slice.start();
-        if (m_auto && m_position >= 0)
-            OnBtnEAdvisorStep();
-        else
+        if (!m_auto || m_position < 0)
             m_auto = false;
+        else if (!m_running && !m_stepWanted)
+            takeStep();
     });
 }
 
 void CWSAdvisorScanView::OnRunAuto()
 {
-    if (m_position < 0)
+    if (!canStep())
         return;
+    // Run Auto takes the steps asked for before it as well.
+    m_stepsAsked = 0;
     m_auto = true;
     m_slice.start();
-    if (!m_running)
-        OnBtnEAdvisorStep();
+    if (!m_running && !m_stepWanted)
+        takeStep();
 }
 
 void CWSAdvisorScanView::recordCharts()
@@ -640,6 +721,8 @@ void CWSAdvisorScanView::applyPending()
 {
     const unsigned pending = m_pending;
     m_pending = 0;
+    // Run Auto given after a Pause or Rewind (which ended it) goes on after them.
+    const bool autoAfter = m_auto;
     if (pending & PendScript)
         OnAppSetScanPythonScript(m_pendingScript);
     if (pending & PendFolder)
@@ -648,11 +731,18 @@ void CWSAdvisorScanView::applyPending()
         rewind();
     else if (pending & PendPause)
         pause();
+    m_auto = autoAfter && m_position >= 0;
+    if (autoAfter)
+        m_slice.start();
 }
 
 void CWSAdvisorScanView::OnBtnEAdvisorPause()
 {
+    // Steps asked for before the Pause are not taken; a step waiting for another
+    // script's run neither.
     m_auto = false;
+    m_stepsAsked = 0;
+    m_stepWanted = false;
     if (m_running) {
         m_pending |= PendPause;
         return;
@@ -676,6 +766,8 @@ void CWSAdvisorScanView::pause()
 void CWSAdvisorScanView::OnBtnEAdvisorRewind()
 {
     m_auto = false;
+    m_stepsAsked = 0;
+    m_stepWanted = false;
     if (m_running) {
         m_pending |= PendRewind;
         return;
@@ -915,11 +1007,13 @@ bool CWSAdvisorScanView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     }
     switch (id) {
+    // Offered while there is a walk to take a step of, or one to set up again; a Step
+    // given while a step runs follows it, Run Auto goes on from it.
     case Step:
-    case RunAuto: enabled = m_position >= 0 && !m_running; return true;
+    case RunAuto: enabled = !m_auto && (m_position >= 0 || (!m_walkEnded && !m_folder.isEmpty())); return true;
     // Pause stops Run Auto and sets a walk under way back to its start: with nothing
     // running and no data set taken (ready, or the walk over) it has nothing to do.
-    case Pause: enabled = m_auto || m_running || m_position > 0; checked = m_auto; return true;
+    case Pause: enabled = m_auto || IsStepping() || m_position > 0; checked = m_auto; return true;
     case Rewind: enabled = true; return true;
     case RefDate: enabled = m_position <= 0; return true;
     case ScanCmd::LookBack: enabled = settable; return true;

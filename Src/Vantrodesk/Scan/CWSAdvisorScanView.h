@@ -9,7 +9,11 @@
 // Scripts run only on the user's command (Step, Run Auto). Run Auto takes steps
 // back to back for up to 50 ms, then lets the event loop run (paint, Pause,
 // input). While a run is in progress, Pause, Rewind, a new folder or script are
-// kept and done when the step has ended; a second step is refused. What a step's
+// kept and done when the step has ended, and so are Steps, one after another, and
+// a Run Auto given after a Pause or Rewind. While another script's run is in
+// progress (a chart's, another scan window's) a step waits for its end, taking no
+// data set meanwhile, and the status line says so. Step and Run Auto with nothing
+// to scan say why (the walk is done, no folder, the folder cannot be walked). What a step's
 // script prints goes to the output pane's "Debug" list as it comes. A failing
 // script under Run Auto is reported once; later failures go to the output pane
 // and standard error and are counted in the status. A step that fails
@@ -125,7 +129,8 @@ public:
     int SelectedCount() const { return m_selected; }
     int FailedCount() const { return m_failed; }
     bool IsAutoRunning() const { return m_auto; }
-    bool IsStepping() const { return m_running; }
+    // A step runs, waits for another script's run to end, or was asked for after one.
+    bool IsStepping() const { return m_running || m_stepWanted || m_stepsAsked > 0; }
     QString StatusText() const { return m_status; }
     int PeriodUnits() const { return m_periodUnits; }
     int LookBack() const { return m_lookBack; }
@@ -176,6 +181,11 @@ private:
     void nullifyListCntrl();
     void stockScanUpdate();
     void recordCharts();
+    // Whether the walk can give a step; says why not (the status line, or the
+    // walk's own refusal reported).
+    bool canStep();
+    // One step: the next data set and the script's run on it.
+    void takeStep();
     void onRunEnded(const ExpertAdvisorEnd& end);
     void applyPending();
     void continueAuto();
@@ -229,6 +239,8 @@ private:
     bool m_running = false;
     bool m_walkEnded = false;   // the walk took every data set of the folder ("Scan N done")
     bool m_autoQueued = false;
+    bool m_stepWanted = false;   // a step waits for another script's run to end
+    int m_stepsAsked = 0;        // Steps given while a step ran, each taken after it
     unsigned m_pending = 0;
     QString m_pendingFolder;
     QString m_pendingScript;

@@ -33,7 +33,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUuid>
+#include <atomic>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace ZQTest;
@@ -258,7 +260,8 @@ TEST_F(ScanView, PauseStartsAgainAndARewindDuringAStepWaitsForItsEnd)
     v.OnBtnEAdvisorPause();
     ASSERT_TRUE(StepAndWait());
     EXPECT_EQ(v.ListedCodes(), (QStringList{"ABC", "DEF", "ABC"}));
-    // A step while one runs is refused; a Rewind waits for the step's end.
+    // A step given while one runs is kept for its end; a Rewind given after it drops
+    // it and waits for the step's end.
     v.OnBtnEAdvisorStep();
     ASSERT_TRUE(v.IsStepping());
     const int scanned = v.ScannedCount();
@@ -306,6 +309,115 @@ TEST_F(ScanView, APauseUnderRunAutoStopsAfterTheStepInProgressAndResultsKeepThei
     ASSERT_EQ(reports.Count(), 1u);
     EXPECT_TRUE(reports.Events().front().GetMessage().contains(QStringLiteral("Prices\\Land1\\XYZ\\GHI")))
         << reports.Events().front().GetMessage().toStdString();
+}
+
+// Commands given while the first step's script runs, as a ribbon whose state has not
+// caught up with the step delivers them: each is carried out once the step has ended,
+// in the order given. The script selects every stock, so the rows are the steps taken.
+struct DuringAStepCase {
+    const char* name;
+    int start;                // Step or Run Auto
+    std::vector<int> given;   // then these, while its first step runs
+    QStringList listed;
+};
+
+void PrintTo(const DuringAStepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScanViewDuringAStep : public ScanView, public ::testing::WithParamInterface<DuringAStepCase>
+{
+};
+
+TEST_P(ScanViewDuringAStep, EveryCommandIsCarriedOutAfterTheStepInItsOrder)
+{
+    const DuringAStepCase& c = GetParam();
+    Script("import QzRoot, QzScanner\n"
+           "h = QzRoot.CScannerOpen('this')\n"
+           "QzScanner.Prerequisites(h, 'OHLCv')\n"
+           "QzScanner.ES_Selected(h, 1)\n");
+    CWSAdvisorScanView& v = Open();
+    QelpeventCapture reports;
+    ASSERT_TRUE(v.OnCommand(c.start));
+    ASSERT_TRUE(v.IsStepping());
+    for (int id : c.given)
+        ASSERT_TRUE(v.OnCommand(id)) << id;
+    ASSERT_TRUE(Until([&] { return !v.IsStepping() && !v.IsAutoRunning(); }));
+    EXPECT_EQ(v.ListedCodes(), c.listed);
+    EXPECT_EQ(v.ScannedCount(), int(c.listed.size()));
+    EXPECT_EQ(reports.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Given, ScanViewDuringAStep,
+    ::testing::Values(
+        DuringAStepCase{"AStepIsTakenAfterTheStep", ScanCmd::Step, {ScanCmd::Step}, {"ABC", "DEF"}},
+        DuringAStepCase{"TwoStepsAreTakenOneAfterTheOther", ScanCmd::Step, {ScanCmd::Step, ScanCmd::Step},
+                        {"ABC", "DEF", "GHI"}},
+        // Pause sets the walk back to its start; what follows it starts there.
+        DuringAStepCase{"PauseThenStepStepsFromTheStart", ScanCmd::Step, {ScanCmd::Pause, ScanCmd::Step}, {"ABC", "ABC"}},
+        DuringAStepCase{"PauseThenRunAutoScansTheFolderFromTheStart", ScanCmd::RunAuto,
+                        {ScanCmd::Pause, ScanCmd::RunAuto}, {"ABC", "ABC", "DEF", "GHI"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On a loaded machine a step may wait for the reader thread to read its data set's
+// page file: the status line says so before the wait.
+TEST_F(ScanView, AStepWaitingForItsBarsSaysSo)
+{
+    Script(kSelectFirstOnce);
+    std::atomic<bool> release{false};
+    const auto open = [&] {
+        release = true;
+        release.notify_all();
+    };
+    CWSAdvisorScanDoc::SetReadHook([&] { release.wait(false); });
+    CWSAdvisorScanView& v = Open();
+    QString shown;
+    const std::function<void(const QString&)> sign = v.Doc().onReadWait;
+    v.Doc().onReadWait = [&](const QString& dataset) {
+        if (sign)
+            sign(dataset);
+        shown = Pane("ScanStatusPane");
+        open();
+    };
+    v.OnBtnEAdvisorStep();
+    open();   // the reader is never held past the step
+    const bool ended = Until([&] { return !v.IsStepping(); });
+    CWSAdvisorScanDoc::SetReadHook({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(shown, QStringLiteral("Reading Prices\\Land1\\XYZ\\ABC"));
+    EXPECT_EQ(v.ListedCodes(), QStringList{QStringLiteral("ABC")});
+}
+
+// A walk that cannot be set up (its folder is gone from the store) leaves Step offered:
+// Step says why, and once the folder is back it sets the walk up and scans.
+TEST_F(ScanView, AStepWithoutAWalkSaysWhyAndScansOnceTheFolderIsBack)
+{
+    Script(kSelectFirstOnce);
+    CWSAdvisorScanView& v = Open();
+    ASSERT_TRUE(m_store->Rename(m_market, QStringLiteral("XYZ2"), nullptr));
+    v.OnBtnEAdvisorRewind();
+    ASSERT_EQ(v.ScanPosition(), -1);
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(v.OnUpdateCommand(ScanCmd::Step, enabled, checked));
+    EXPECT_TRUE(enabled);
+    {
+        QelpeventCapture reports;
+        ASSERT_TRUE(v.OnCommand(ScanCmd::Step));
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Events()[0].GetMessage(),
+                  QStringLiteral("Prices\\Land1\\XYZ\nRequested scan dataset does not exist in Datastore[Prices\\Land1\\XYZ]"));
+        EXPECT_EQ(Pane("ScanStatusPane"), QStringLiteral("The scan's folder [Prices\\Land1\\XYZ] cannot be scanned"));
+        EXPECT_EQ(v.ScannedCount(), 0);
+    }
+    ASSERT_TRUE(m_store->Rename(m_market, QStringLiteral("XYZ"), nullptr));
+    QelpeventCapture reports;
+    ASSERT_TRUE(v.OnCommand(ScanCmd::Step));
+    ASSERT_TRUE(Until([&] { return !v.IsStepping(); }));
+    EXPECT_EQ(reports.Count(), 0u);
+    EXPECT_EQ(v.ScannedCount(), 1);
+    EXPECT_EQ(v.ListedCodes(), QStringList{QStringLiteral("ABC")});
 }
 
 TEST_F(ScanView, AFailingScriptUnderRunAutoIsReportedOnceAndCounted)

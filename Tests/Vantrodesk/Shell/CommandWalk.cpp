@@ -17,6 +17,7 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "VantrodeskCodes.h"
+#include "WSAdvisorSample.h"
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 #include "ZQStoreView.h"
@@ -228,6 +229,22 @@ CWSAdvisorScanView* CommandWalk::OpenScanWindow(const QString& name)
     scan->resize(800, 500);
     Activate(scan);
     return scan;
+}
+
+QStringList CommandWalk::CodesOfFolder(const QString& folder)
+{
+    const QStringList parts = folder.split(u'\\');
+    VantroMgr* store = parts.isEmpty() ? nullptr : WS_SelectDStore(parts.front());
+    DovraField at = store ? store->GetRoot() : DovraField();
+    for (qsizetype i = 1; i < parts.size() && at; ++i)
+        at = at.SelectItem(parts[i]);
+    QStringList codes;
+    for (VantroRecurs r(at); at && !r.IsEoRecurs(); ++r) {
+        if (r.r_item().r_Attr().Exists(QStringLiteral("$OHLCvs")))
+            codes << r.r_item().GetName();
+        r.Push();
+    }
+    return codes;
 }
 
 QWidget* CommandWalk::ViewOf(int kind) const
@@ -560,6 +577,16 @@ void CommandWalk::ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, 
     ChooseEntry(RightClick(chart, at), id);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
     Settle();
+}
+
+void CommandWalk::ChooseOnSampleScript(const QString& name, UINT id)
+{
+    CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
+    ASSERT_NE(pane, nullptr);
+    const DovraField script = pane->GetVantroMgr()->GetRoot().SelectObject(
+        WSAdvisorSample::MapRoot + u'\\' + WSAdvisorSample::MapName + u'\\' + name);
+    ASSERT_TRUE(script);
+    ChooseInPane(pane, script.GetQelpos(), id);
 }
 
 void CommandWalk::ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id)

@@ -125,6 +125,9 @@ protected:
     // Opens the scan node `name` of the open sample with a double click in the Workspace
     // Explorer and makes its window the active one; null when it did not open.
     CWSAdvisorScanView* OpenScanWindow(const QString& name);
+    // The codes of the price data sets below a store folder ("Store\\Market\\..."), in
+    // the store's own order, read from the store's tree; empty when there is no such folder.
+    static QStringList CodesOfFolder(const QString& folder);
     // Makes the window of `view` the active one and waits until the frame routes to it.
     void Activate(QWidget* view);
     // Lets everything posted run: window messages, hub traffic, queued calls.
@@ -186,6 +189,8 @@ protected:
     void ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item);
     // Right-clicks the item at `position` in the pane's tree and chooses the entry that sends `id`.
     static void ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id);
+    // Chooses the Python Experts pane's entry `id` on the sample map's script `name` (ChooseInPane).
+    void ChooseOnSampleScript(const QString& name, UINT id);
     // Every command entry of a menu and its submenus, in order.
     static QList<QAction*> Commands(QMenu* menu);
     // The share of the rows of `plot` whose pixel in column x (or a neighbour) has the

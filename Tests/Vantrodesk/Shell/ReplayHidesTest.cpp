@@ -1110,12 +1110,7 @@ TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
     EXPECT_TRUE(heading.contains(QString::number(days.back()->valueY, 'f', 2))) << heading.join(u'|').toStdString();
 
     // The script chosen in the Python Experts pane and run on the active chart.
-    CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
-    ASSERT_NE(pane, nullptr);
-    const DovraField script = pane->GetVantroMgr()->GetRoot().SelectObject(
-        WSAdvisorSample::MapRoot + u'\\' + WSAdvisorSample::MapName + u'\\' + WSAdvisorSample::ChartScript);
-    ASSERT_TRUE(script);
-    ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunLocal);
+    ASSERT_NO_FATAL_FAILURE(ChooseOnSampleScript(WSAdvisorSample::ChartScript, ExpertsCmd::RunLocal));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return QFileInfo(seen).size() > 0; }, 30000)) << "the script did not run";
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

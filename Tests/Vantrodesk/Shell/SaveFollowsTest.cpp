@@ -104,12 +104,7 @@ TEST_P(SaveFollows, SaveIsOfferedForWhatIsUnsavedAndSavesIt)
     ASSERT_NE(price, nullptr);
     const QString workspace = app->m_pWorkspaceMgr->GetFilename();
     if (c.window == Window::Script) {
-        CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
-        ASSERT_NE(pane, nullptr);
-        const DovraField script = pane->GetVantroMgr()->GetRoot().SelectObject(
-            WSAdvisorSample::MapRoot + u'\\' + WSAdvisorSample::MapName + u'\\' + WSAdvisorSample::ChartScript);
-        ASSERT_TRUE(script);
-        ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::ViewScript);
+        ASSERT_NO_FATAL_FAILURE(ChooseOnSampleScript(WSAdvisorSample::ChartScript, ExpertsCmd::ViewScript));
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Script)) != nullptr; }, 10000));
         auto* editor = qobject_cast<VantroScriptView*>(ViewOf(int(VantroTemplate::Script)));
         ASSERT_NE(editor, nullptr);

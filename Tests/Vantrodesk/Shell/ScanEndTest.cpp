@@ -52,25 +52,6 @@ protected:
             return nullptr;
         return scan;
     }
-    // The price data sets below the scan's folder ("Store\Market\..."), from the store's tree.
-    static int DataSetsOfFolder(const QString& folder)
-    {
-        const QStringList parts = folder.split(u'\\');
-        VantroMgr* store = parts.isEmpty() ? nullptr : WS_SelectDStore(parts.front());
-        if (!store)
-            return -1;
-        DovraField at = store->GetRoot();
-        for (qsizetype i = 1; i < parts.size() && at; ++i)
-            at = at.SelectItem(parts[i]);
-        if (!at)
-            return -1;
-        int sets = 0;
-        for (VantroRecurs r(at); !r.IsEoRecurs(); ++r) {
-            sets += r.r_item().r_Attr().Exists(QStringLiteral("$OHLCvs"));
-            r.Push();
-        }
-        return sets;
-    }
     // Until no step runs and Run Auto takes no more.
     static bool Rests(CWSAdvisorScanView* scan)
     {
@@ -96,7 +77,7 @@ TEST_P(ScanEnd, TheWindowSaysItIsDoneAndOffersOnlyWhatCanComeNext)
 {
     CWSAdvisorScanView* scan = OpenSampleScan();
     ASSERT_NE(scan, nullptr);
-    const int sets = DataSetsOfFolder(scan->Doc().Node().r_Attr().SelectItem(WSKey::DatasetFolder).r_data().c_wstr());
+    const int sets = int(CodesOfFolder(scan->Doc().Node().r_Attr().SelectItem(WSKey::DatasetFolder).r_data().c_wstr()).size());
     ASSERT_GE(sets, 3) << "the sample scan's folder holds several data sets";
     ASSERT_EQ(ScanPane(scan).toStdString(), "Scan 0");
     EXPECT_FALSE(RibbonOffers(ScanCmd::Pause)) << "ready: nothing runs, no walk to set back";

@@ -61,22 +61,6 @@ protected:
             lines << w->item(i)->text();
         return lines;
     }
-    // The codes of the price data sets below the scan's folder, in the store's order.
-    static QStringList CodesOfFolder(const QString& folder)
-    {
-        const QStringList parts = folder.split(u'\\');
-        VantroMgr* store = parts.isEmpty() ? nullptr : WS_SelectDStore(parts.front());
-        DovraField at = store ? store->GetRoot() : DovraField();
-        for (qsizetype i = 1; i < parts.size() && at; ++i)
-            at = at.SelectItem(parts[i]);
-        QStringList codes;
-        for (VantroRecurs r(at); at && !r.IsEoRecurs(); ++r) {
-            if (r.r_item().r_Attr().Exists(QStringLiteral("$OHLCvs")))
-                codes << r.r_item().GetName();
-            r.Push();
-        }
-        return codes;
-    }
 };
 
 TEST_P(ScriptPrints, TheDebugTabShowsEveryLineInOrder)
@@ -117,12 +101,7 @@ TEST_P(ScriptPrints, TheDebugTabShowsEveryLineInOrder)
     capture->Clear();
     switch (c.road) {
     case Road::RunLocal: {
-        CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
-        ASSERT_NE(pane, nullptr);
-        const DovraField script = pane->GetVantroMgr()->GetRoot().SelectObject(
-            WSAdvisorSample::MapRoot + u'\\' + WSAdvisorSample::MapName + u'\\' + name);
-        ASSERT_TRUE(script);
-        ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunLocal);
+        ASSERT_NO_FATAL_FAILURE(ChooseOnSampleScript(name, ExpertsCmd::RunLocal));
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return price->ScriptRuns()->Runs() > 0 && !price->ScriptRuns()->IsRunning(); }, 30000));
         break;
     }
