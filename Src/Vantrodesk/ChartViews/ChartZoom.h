@@ -48,8 +48,9 @@ Window AutoZoom(int unit, int barsFit, unsigned daysInWeek, double zpMin, double
 // 6 months, 4 weeks).
 Window WholePeriod(int unit, double first, double last);
 
-// Horizontal scroll size: 10 when the window covers the data, else the client
-// width times the number of windows in the data (bounded to 1 << 30).
+// Horizontal scroll size: 10 when the window covers the data (is as long as it or
+// longer), else the client width times the number of windows in the data (bounded to
+// 1 << 30).
 int HorzScrollSize(int clientWidth, double period, double first, double last);
 
 struct ScrollSync {
@@ -62,11 +63,18 @@ struct ScrollSync {
 // The latest window start: the window then ends at the trading period after the last
 // bar (StepBy of a five-day week), so the last bar stands whole at the plot's right
 // edge (never before `first`, never after `last`: a window shorter than the unit starts
-// at the last bar; `last` itself for a window of no length).
+// at the last bar; `last` itself for a window of no length; `first` when the data is
+// no longer than the window, which then holds every bar).
 double LastWindowStart(int unit, double period, double first, double last);
-// Brings the window inside the data (a unit without bars is taken as [now, now + 1]):
-// it starts no later than LastWindowStart; gives the scroll position for a scroll range.
+// Brings the window inside the data (a unit without bars, both dates 0, is taken as
+// [now, now + 1]; one bar has first == last): it starts no later than LastWindowStart;
+// gives the scroll position for a scroll range. Only the first start takes position 0
+// and only the latest the range's end, so a step from either end, however many days a
+// position stands for, leaves the thumb off that end.
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now);
+// The window start that shows `bar` whole (a replay's last bar): `zpMin` when the window
+// holds it already, else the latest start of data ending at that bar (LastWindowStart).
+double StartShowing(int unit, double zpMin, double period, double first, double bar);
 // The window start for a scroll position: the range runs from `first` to `lastStart`
 // (LastWindowStart), so its end shows the last bar at the right edge.
 double ScrollToDate(int position, int range, double first, double lastStart);

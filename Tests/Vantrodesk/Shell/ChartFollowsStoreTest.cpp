@@ -78,11 +78,6 @@ double Serial(const QDate& day)
     return double(QDate(1899, 12, 30).daysTo(day));
 }
 
-QString HeadingDate(const QDate& day)
-{
-    return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
-}
-
 class ChartFollowsStore : public CommandWalk
 {
 protected:
@@ -105,19 +100,6 @@ protected:
         EXPECT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
         Settle();
         return view;
-    }
-    // The heading's bottom line as drawn: the date, then each label and its value.
-    static QStringList Heading(CVantroOHLCvView* view)
-    {
-        view->repaint();
-        view->Legend()->repaint();
-        std::vector<GraphLegend::DrawnText> texts = view->Legend()->LastDrawnTexts();
-        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
-        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
-        QStringList line;
-        for (const GraphLegend::DrawnText& t : texts)
-            line << t.text;
-        return line;
     }
     // The price chart (Open) and, with `pfigure`, the point-and-figure window as well;
     // the window asked for, active; null when one did not open.
