@@ -236,7 +236,7 @@ void CVantroOHLCvView::SetStackType(unsigned id)
 void CVantroOHLCvView::RecalcScrollSizes()
 {
     const int unit = m_model.PeriodUnits();
-    const int hsize = ChartZoom::HorzScrollSize(clientWidth(), m_model.ZPeriod(), m_model.FirstDate(unit), m_model.LastDate(unit));
+    const int hsize = ChartZoom::HorzScrollSize(unit, clientWidth(), m_model.ZPeriod(), m_model.FirstDate(unit), m_model.LastDate(unit));
     QScrollBar* h = horizontalScrollBar();
     // Sizing the bars moves no window: the window moves the bars (SyncScrollPos).
     const QSignalBlocker blockH(h);

@@ -165,13 +165,18 @@ Window WholePeriod(int unit, double first, double last)
     return Window{start, end, end - start};
 }
 
-int HorzScrollSize(int clientWidth, double period, double first, double last)
+int HorzScrollSize(int unit, int clientWidth, double period, double first, double last)
 {
-    const double span = last - first;
-    // A window as long as the data holds every bar (LastWindowStart): nothing to scroll.
-    if (!(period < span) || !(period >= 0.0) || clientWidth <= 0)
+    // Nothing to scroll only when the window from the first bar holds the last whole. The
+    // axis ends a window where the period of its last day begins (LastWindowStart), so a
+    // window as long as the data, or a few days longer, may not: ending on a weekend it
+    // ends where Friday's bar begins. Weeks are the exception: the axis rounds the window
+    // out to the end of its last week, which then holds that week's bar.
+    const bool holdsAll =
+        unit == Week ? period >= last - first : !(LastWindowStart(unit, period, first, last) > first);
+    if (!(period >= 0.0) || clientWidth <= 0 || holdsAll)
         return 10;
-    const double windows = std::floor(span / (period + 1.0) + 1.0);
+    const double windows = std::max(2.0, std::floor((last - first) / (period + 1.0) + 1.0));
     const double size = double(clientWidth) * windows;
     return size >= double(1 << 30) ? (1 << 30) : int(size);
 }
@@ -180,9 +185,6 @@ double LastWindowStart(int unit, double period, double first, double last)
 {
     if (!(period > 0.0) || !std::isfinite(period))
         return std::max(first, last);
-    // Data no longer than the window: the window holds every bar from the first on.
-    if (period >= last - first)
-        return first;
     // The next trading period: after a Friday the window ends on Monday, since the
     // weekend shares Friday's place on a squeezed time axis. A window shorter than the
     // unit (three months of years) starts at the last bar, or it would hold no bar.
@@ -213,11 +215,7 @@ ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, do
     // Only the first and the latest start take the range's ends: with more days than
     // positions a step from either would round onto it, and Home or End, finding the
     // thumb there already, would not move the window.
-    if (period < last - first && range > 0) {
-        if (!(lastStart > first)) {
-            s.position = 0;
-            return s;
-        }
+    if (lastStart > first && range > 0) {
         const long position =
             std::lround(std::clamp(double(range) * (zpMin - first) / (lastStart - first), 0.0, double(range)));
         const bool atFirst = zpMin - first < kSameStart, atLast = lastStart - zpMin < kSameStart;

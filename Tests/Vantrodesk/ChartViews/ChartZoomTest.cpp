@@ -6,6 +6,8 @@
 // 2019-06-03 43619, 2020-01-01 43831, 2020-12-31 44196, 2000-01-03 36528.
 #include "ChartZoom.h"
 
+#include "ObjectModel/GraphAxisScale.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -14,6 +16,18 @@ using namespace ChartZoom;
 
 namespace {
 constexpr double kEndOfDay = 86399.0 / 86400.0;   // 23:59:59 as a day fraction
+
+// Whether a window ending at `zpMax` holds the bar dated `bar` whole, as the period axis
+// draws them (a five-day week): the axis ends at the slot of the window's last day, which
+// it rounds to the unit's end; a bar fills its own slot (a day, seven days of a week, a
+// month, quarter or year as 100000).
+bool HoldsWhole(int unit, double zpMax, double bar)
+{
+    const double edge = GraphAxisPeriod_Transform(unit, 5, GraphAxisPeriod_EndOf(unit, zpMax));
+    const double slot = GraphAxisPeriod_Transform(unit, 5, bar);
+    const double width = unit == 5 ? 1.0 : unit == 4 ? 7.0 : 100000.0;
+    return edge >= slot + width - 0.001;   // a week's end is 23:59:59 of its Saturday
+}
 }
 
 TEST(ChartZoom, AThousandPixelsOfFivePixelBarsWithAOnePixelGapHold166Bars)
@@ -114,10 +128,10 @@ TEST(ChartZoom, WholePeriodPerUnitAddsItsMarginAfterTheLastBar)
 TEST(ChartZoom, ScrollSizeCountsWindowsInTheData)
 {
     // 3650 days in windows of 365 days: int(3650 / 366 + 1) = 10 widths.
-    EXPECT_EQ(HorzScrollSize(1000, 365, 40000, 43650), 10000);
-    EXPECT_EQ(HorzScrollSize(1000, 5000, 40000, 43650), 10);   // the window covers the data
-    EXPECT_EQ(HorzScrollSize(1000, std::nan(""), 40000, 43650), 10);
-    EXPECT_EQ(HorzScrollSize(1000, 0.0, 0, 3e6), 1 << 30);       // bounded
+    EXPECT_EQ(HorzScrollSize(5, 1000, 365, 40000, 43650), 10000);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 5000, 40000, 43650), 10);   // the window covers the data
+    EXPECT_EQ(HorzScrollSize(5, 1000, std::nan(""), 40000, 43650), 10);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 0.0, 0, 3e6), 1 << 30);       // bounded
 }
 
 TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
@@ -162,16 +176,32 @@ TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
         EXPECT_EQ(one.zpMax, 44090) << start;
         EXPECT_EQ(one.position, -1) << start;
     }
-    // Data shorter than the window (Monday 2 October to Friday 29 December 2023, 88 days,
-    // in 90): the window holds them all from the first; ending on the Monday after the
-    // last bar it would start a day after the first.
-    EXPECT_EQ(LastWindowStart(5, 90, 45201, 45289), 45201);
-    // Data as long as the window (Thursday 28 September to Wednesday 27 December 2023, 90
-    // days): the window from the first bar holds the last too, and nothing scrolls.
-    EXPECT_EQ(LastWindowStart(5, 90, 45197, 45287), 45197);
-    EXPECT_EQ(HorzScrollSize(1000, 90, 45197, 45287), 10);
-    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).zpMin, 45197);
-    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).position, -1);
+    // Data the window from the first bar holds whole (Monday 2 October to Thursday 28
+    // December 2023, 45201 .. 45288, in 90 days): it ends on Sunday 31 December, after
+    // Thursday's bar; nothing scrolls.
+    EXPECT_EQ(LastWindowStart(5, 90, 45201, 45288), 45201);
+    EXPECT_TRUE(HoldsWhole(5, 45201 + 90, 45288));
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45201, 45288), 10);
+    EXPECT_EQ(SyncScrollPos(5, 45203, 90, 45201, 45288, 1000, 0).zpMin, 45201);
+    EXPECT_EQ(SyncScrollPos(5, 45203, 90, 45201, 45288, 1000, 0).position, -1);
+    // Data shorter than the window but ending on a Friday (to Friday 29 December, 88
+    // days): from the first bar the window ends on Sunday 31 December, where Friday's bar
+    // begins on the squeezed axis. The latest start ends it on Monday 1 January 2024
+    // (45292 - 90 = 45202, Tuesday 3 October), and the range between the two starts is
+    // two widths, so Home and End each reach their bar.
+    EXPECT_FALSE(HoldsWhole(5, 45201 + 90, 45289));
+    EXPECT_EQ(LastWindowStart(5, 90, 45201, 45289), 45202);
+    EXPECT_TRUE(HoldsWhole(5, 45202 + 90, 45289));
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45201, 45289), 2000);
+    EXPECT_EQ(SyncScrollPos(5, 45202, 90, 45201, 45289, 1000, 0).position, 1000);
+    EXPECT_EQ(SyncScrollPos(5, 45201, 90, 45201, 45289, 1000, 0).position, 0);
+    // Data as long as the window (Thursday 28 September to Wednesday 27 December, 90
+    // days): from the first bar the window ends at Wednesday's bar; the latest start is
+    // Thursday 28 December - 90 = 45198.
+    EXPECT_EQ(LastWindowStart(5, 90, 45197, 45287), 45198);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45197, 45287), 2000);
+    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).zpMin, 45198);
+    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).position, 1000);
 }
 
 TEST(ChartZoom, AStepFromEitherEndLeavesTheThumbOffThatEnd)
@@ -180,13 +210,13 @@ TEST(ChartZoom, AStepFromEitherEndLeavesTheThumbOffThatEnd)
     // 600 pixels wide. Five years (1825 days): int(9129 / 1826 + 1) = 5 widths, range
     // 2400; latest start Wednesday 1 January 2025 - 1825 = 43833 (3 January 2020). A day
     // back from it stands at 2400 x 7304 / 7305 = 2399.67 positions: not the end.
-    EXPECT_EQ(HorzScrollSize(600, 1825, 36528, 45657), 3000);
+    EXPECT_EQ(HorzScrollSize(5, 600, 1825, 36528, 45657), 3000);
     EXPECT_EQ(LastWindowStart(5, 1825, 36528, 45657), 43833);
     EXPECT_EQ(SyncScrollPos(5, 43833, 1825, 36528, 45657, 2400, 0).position, 2400);
     EXPECT_EQ(SyncScrollPos(5, 43832, 1825, 36528, 45657, 2400, 0).position, 2399);
     // Ten years (3650 days): int(9129 / 3651 + 1) = 3 widths, range 1200; latest start
     // 45658 - 3650 = 42008; a day back: 1200 x 5479 / 5480 = 1199.78.
-    EXPECT_EQ(HorzScrollSize(600, 3650, 36528, 45657), 1800);
+    EXPECT_EQ(HorzScrollSize(5, 600, 3650, 36528, 45657), 1800);
     EXPECT_EQ(LastWindowStart(5, 3650, 36528, 45657), 42008);
     EXPECT_EQ(SyncScrollPos(5, 42008, 3650, 36528, 45657, 1200, 0).position, 1200);
     EXPECT_EQ(SyncScrollPos(5, 42007, 3650, 36528, 45657, 1200, 0).position, 1199);
@@ -203,6 +233,11 @@ struct EndsRow {
     int unit;
     unsigned zoom;
 };
+
+void PrintTo(const EndsRow& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
 class ChartZoomEnds : public ::testing::TestWithParam<EndsRow> {};
 
@@ -221,11 +256,17 @@ TEST_P(ChartZoomEnds, HomeAndEndReachTheFirstAndLastBarAtEveryLengthAndWidth)
         const double lastStart = LastWindowStart(r.unit, period, first, last);
         ASSERT_LE(lastStart, last) << years;
         ASSERT_GE(lastStart + period, last) << years << " years: the last window misses the last bar";
+        // A window as long as the unit or longer holds the last bar whole at the latest start.
+        const bool unitFits = AddUnits(last, r.unit, 1) - last <= period;
+        if (unitFits)
+            EXPECT_TRUE(HoldsWhole(r.unit, lastStart + period, last)) << years << " years: the last bar is cut";
         for (int width = 300; width <= 2000; width += 17) {
             SCOPED_TRACE(testing::Message() << years << " years, " << width << " pixels");
-            const int range = HorzScrollSize(width, period, first, last) - width;
-            if (period >= last - first) {   // the window holds every bar
-                EXPECT_EQ(lastStart, first);
+            const int range = HorzScrollSize(r.unit, width, period, first, last) - width;
+            if (range <= 0) {   // nothing scrolls: the one window holds every bar
+                EXPECT_LE(GraphAxisPeriod_StartOf(r.unit, lastStart), first) << "the window misses the first bar";
+                if (unitFits)
+                    EXPECT_TRUE(HoldsWhole(r.unit, first + period, last)) << "the window holds the last bar whole";
                 continue;
             }
             ASSERT_GE(range, 2);

@@ -18,6 +18,7 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "Controls/ChartReplay.h"
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
@@ -305,16 +306,24 @@ std::vector<EndKeyCase> EndKeyCaseTable()
                      ChartCmd::ID_ZOOM_3MONTHS, ShortRoad::BarArrow});
     cases.push_back({"days_3_months_Left_typed_ahead_then_wheel_on_scroll_bar", ChartCmd::PeriodDaily,
                      ChartCmd::ID_ZOOM_3MONTHS, ShortRoad::BarWheel});
-    // Long histories of days at several widths, each longer than the window: one step
-    // from either end and back.
-    const std::pair<int, int> spans[] = {{0, 0}, {2, 1}, {4, 5}, {5, 10}};   // zoom index, its years
+    // Long histories of days at several widths, each longer than the window, and two as
+    // long as a window of years: one step from either end and back. One year ends on
+    // Tuesday 2 January 2001 and five on Friday 31 December 2004: the window from the first
+    // bar ends where that bar begins (on the squeezed axis the weekend is Friday's place),
+    // so no window holds both ends.
+    const auto addLong = [&](size_t zoomIndex, int years) {
+        for (int width : {600, 1000, 1700})
+            cases.push_back({"days_" + std::to_string(years) + "_years_of_bars_" + zooms[zoomIndex].first + "_" +
+                                 std::to_string(width) + "_px",
+                             ChartCmd::PeriodDaily, zooms[zoomIndex].second, ShortRoad::OneStep, years, width});
+    };
+    const std::pair<size_t, int> spans[] = {{0, 0}, {2, 1}, {4, 5}, {5, 10}};   // zoom index, its years
     for (const auto& [zoomIndex, zoomYears] : spans)
         for (int years : {1, 10, 25, 30})
-            for (int width : {600, 1000, 1700})
-                if (years > zoomYears)
-                    cases.push_back({"days_" + std::to_string(years) + "_years_of_bars_" + zooms[zoomIndex].first + "_" +
-                                         std::to_string(width) + "_px",
-                                     ChartCmd::PeriodDaily, zooms[zoomIndex].second, ShortRoad::OneStep, years, width});
+            if (years > zoomYears)
+                addLong(zoomIndex, years);
+    addLong(2, 1);
+    addLong(4, 5);
     return cases;
 }
 
@@ -349,6 +358,16 @@ int LongBarCount(int years)
 class DrawnBars : public ReplayPopup
 {
 protected:
+    // Whether the last paint placed a price bar in the plot: its period begins before the
+    // plot's right end, as the period axis places it before rounding to a pixel (many bars
+    // share the last pixel of a long window). A bar dated at the window's end is placed
+    // too, at that end, where its period begins: outside.
+    bool InPlot(const GraphDSet* item) const
+    {
+        GraphAxis* axis = window->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+        return item->clientX >= Plot().left()
+               && axis->Axis2devX_d(item->date, 0) < double(axis->GetOriginX() + axis->GetLength()) - 0.01;
+    }
     // The date of the last price bar the window drew, 0 when none.
     double LastDrawn() const
     {
@@ -356,7 +375,7 @@ protected:
         GraphDSeries* bars = window->GetMainSeries();
         double last = 0.0;
         for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
-            if (item->clientX >= 0)
+            if (InPlot(item))
                 last = std::max(last, item->date);
         return last;
     }
@@ -367,7 +386,7 @@ protected:
         GraphDSeries* bars = window->GetMainSeries();
         double first = 0.0;
         for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
-            if (item->clientX >= 0 && (first == 0.0 || item->date < first))
+            if (InPlot(item) && (first == 0.0 || item->date < first))
                 first = item->date;
         return first;
     }
@@ -710,7 +729,7 @@ protected:
         GraphDSeries* bars = window->GetMainSeries();
         int n = 0;
         for (GraphDSet* item : bars->UnitItems(bars->GetPUnits()))
-            n += item->clientX >= Plot().left() && item->clientX <= Plot().right();
+            n += InPlot(item);
         return n;
     }
     int BarsOfUnit() const
