@@ -727,6 +727,8 @@ void CVantroChartView::OnMode(int id)
     if (!flag)
         return;
     *flag = !*flag;
+    if (id == ChartBaseCmd::Replay && *flag)
+        ShowReplayCursor();
     const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
     if (!sink)
         return;

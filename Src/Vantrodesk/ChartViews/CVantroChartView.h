@@ -203,6 +203,10 @@ protected:
     // (keys typed ahead, a busy machine) would otherwise scroll from a stale position,
     // and End at a bar still at its maximum would do nothing. The base's bars are current.
     virtual void SettleScrollBars() {}
+    // Replay is being switched on: a view whose window can leave the replay cursor out
+    // brings the bars up to it into view (the charts then hide none of the window's bars
+    // but those after it). The base's window follows the cursor already.
+    virtual void ShowReplayCursor() {}
 
     // The view's charts in chain order; with `shownOnly` only those shown.
     virtual std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const = 0;

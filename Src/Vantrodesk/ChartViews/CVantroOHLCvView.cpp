@@ -6,6 +6,7 @@
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartReplay.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
@@ -235,7 +236,7 @@ void CVantroOHLCvView::SetStackType(unsigned id)
 void CVantroOHLCvView::RecalcScrollSizes()
 {
     const int unit = m_model.PeriodUnits();
-    const int hsize = ChartZoom::HorzScrollSize(clientWidth(), m_model.ZPeriod(), m_model.FirstDate(unit), m_model.LastDate(unit));
+    const int hsize = ChartZoom::HorzScrollSize(unit, clientWidth(), m_model.ZPeriod(), m_model.FirstDate(unit), m_model.LastDate(unit));
     QScrollBar* h = horizontalScrollBar();
     // Sizing the bars moves no window: the window moves the bars (SyncScrollPos).
     const QSignalBlocker blockH(h);
@@ -460,6 +461,18 @@ void CVantroOHLCvView::SettleScrollBars()
 {
     if (!m_inRecalc && m_object->GetRecalcMask() > 1 && isVisible() && clientWidth() > 0 && clientHeight() > 0)
         RecalcLayout();
+}
+
+void CVantroOHLCvView::ShowReplayCursor()
+{
+    // An unset cursor needs nothing: the charts then place it inside the window.
+    const double cursor = m_priceChart ? m_priceChart->Replay().GetReplayCursor() : 0.0;
+    if (!Replay_IsSet(cursor))
+        return;
+    if (m_model.ShowUpTo(m_stack->GetOHLCvsDSet(), cursor)) {
+        applyZoomToCharts();
+        SetRecalcMask(ChartRecalc::Window | ChartRecalc::ScrollPos, 0);
+    }
 }
 
 void CVantroOHLCvView::wheelEvent(QWheelEvent* e)

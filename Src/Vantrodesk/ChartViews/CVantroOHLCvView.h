@@ -149,6 +149,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // The layout a key or command left pending runs now (RecalcLayout).
     void SettleScrollBars() override;
+    void ShowReplayCursor() override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;

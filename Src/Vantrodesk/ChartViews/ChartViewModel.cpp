@@ -297,6 +297,23 @@ void ChartViewModel::ScrollTo(int position, int range)
                                      ChartZoom::LastWindowStart(unit, ZPeriod(), first, LastDate(unit))));
 }
 
+bool ChartViewModel::ShowUpTo(const GraphOHLCvsDSet* bars, double cursor)
+{
+    const int unit = PeriodUnits();
+    double bar = 0.0;
+    bool found = false;
+    if (bars)
+        for (const OHLCvsDSet& b : bars->GetOHLCvsDataset())
+            if (UnitIndex(b.unit) == unit && b.date <= cursor) {
+                bar = DATE2Normalised(b.date);
+                found = true;
+            }
+    if (!found || !SetZPmin(ChartZoom::StartShowing(unit, ZPmin(), ZPeriod(), FirstDate(unit), bar)))
+        return false;
+    SetZPmax(ZPmin() + ZPeriod());
+    return true;
+}
+
 ChartZoom::ScrollSync ChartViewModel::SyncScroll(int range, double now)
 {
     const int unit = PeriodUnits();

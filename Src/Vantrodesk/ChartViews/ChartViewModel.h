@@ -86,6 +86,10 @@ public:
     void LineStep(int direction);
     void ScrollTo(int position, int range);
     ChartZoom::ScrollSync SyncScroll(int range, double now);
+    // A replay switched on at `cursor` (the framework's day number): the window moves to
+    // show the shown unit's last bar up to it (StartShowing); false when it stays (no bar
+    // up to the cursor, or the window shows it already).
+    bool ShowUpTo(const GraphOHLCvsDSet* bars, double cursor);
 
     // Ribbon edits: a value outside the edit range is ignored (false).
     bool SetBarSize(unsigned v);

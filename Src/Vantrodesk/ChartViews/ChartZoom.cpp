@@ -23,6 +23,10 @@ double FromOle(const COleDateTime& d, double fallback)
     return d.IsValid() ? DATE2Normalised(DATE(d)) : fallback;
 }
 
+// Window starts closer than this are the same start (a start read back from the
+// settings differs in its last digits); no step of any unit is as short.
+constexpr double kSameStart = 1.0 / 1440.0;
+
 int DayOfWeek(double date)   // 1 Sunday .. 7 Saturday
 {
     return ToOle(std::floor(date)).GetDayOfWeek();
@@ -161,12 +165,18 @@ Window WholePeriod(int unit, double first, double last)
     return Window{start, end, end - start};
 }
 
-int HorzScrollSize(int clientWidth, double period, double first, double last)
+int HorzScrollSize(int unit, int clientWidth, double period, double first, double last)
 {
-    const double span = last - first;
-    if (!(period <= span) || !(period >= 0.0) || clientWidth <= 0)
+    // Nothing to scroll only when the window from the first bar holds the last whole. The
+    // axis ends a window where the period of its last day begins (LastWindowStart), so a
+    // window as long as the data, or a few days longer, may not: ending on a weekend it
+    // ends where Friday's bar begins. Weeks are the exception: the axis rounds the window
+    // out to the end of its last week, which then holds that week's bar.
+    const bool holdsAll =
+        unit == Week ? period >= last - first : !(LastWindowStart(unit, period, first, last) > first);
+    if (!(period >= 0.0) || clientWidth <= 0 || holdsAll)
         return 10;
-    const double windows = std::floor(span / (period + 1.0) + 1.0);
+    const double windows = std::max(2.0, std::floor((last - first) / (period + 1.0) + 1.0));
     const double size = double(clientWidth) * windows;
     return size >= double(1 << 30) ? (1 << 30) : int(size);
 }
@@ -184,7 +194,8 @@ double LastWindowStart(int unit, double period, double first, double last)
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now)
 {
     ScrollSync s;
-    if (!(first < last)) {
+    // One bar is a unit with bars (first == last); none leaves both dates at 0.
+    if (!(first <= last) || (first == 0.0 && last == 0.0)) {
         first = now;
         last = now + 1.0;
     }
@@ -201,11 +212,24 @@ ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, do
     s.last = last;
     // Rounded, not truncated: a window start kept in the settings differs from the
     // latest start in its last digits, and truncation left the thumb short of the end.
-    if (period <= last - first && range > 0)
-        s.position = lastStart > first ? int(std::lround(std::clamp(double(range) * (zpMin - first) / (lastStart - first),
-                                                                    0.0, double(range))))
-                                       : 0;
+    // Only the first and the latest start take the range's ends: with more days than
+    // positions a step from either would round onto it, and Home or End, finding the
+    // thumb there already, would not move the window.
+    if (lastStart > first && range > 0) {
+        const long position =
+            std::lround(std::clamp(double(range) * (zpMin - first) / (lastStart - first), 0.0, double(range)));
+        const bool atFirst = zpMin - first < kSameStart, atLast = lastStart - zpMin < kSameStart;
+        const long lowest = atFirst ? 0 : 1, highest = atLast ? range : range - 1;
+        s.position = int(lowest <= highest ? std::clamp(position, lowest, highest) : position);
+    }
     return s;
+}
+
+double StartShowing(int unit, double zpMin, double period, double first, double bar)
+{
+    if (std::isfinite(zpMin) && bar >= zpMin && StepBy(bar, unit, 1, 5) <= zpMin + period)
+        return zpMin;
+    return LastWindowStart(unit, period, first, bar);
 }
 
 double ScrollToDate(int position, int range, double first, double lastStart)

@@ -48,25 +48,36 @@ Window AutoZoom(int unit, int barsFit, unsigned daysInWeek, double zpMin, double
 // 6 months, 4 weeks).
 Window WholePeriod(int unit, double first, double last);
 
-// Horizontal scroll size: 10 when the window covers the data, else the client
-// width times the number of windows in the data (bounded to 1 << 30).
-int HorzScrollSize(int clientWidth, double period, double first, double last);
+// Horizontal scroll size: 10 when the window from the first bar holds the last whole
+// (LastWindowStart is the first; for weeks, whose axis rounds the window out to the end
+// of its last week, when the window is as long as the data), else the client width times
+// the number of windows in the data, at least two (bounded to 1 << 30).
+int HorzScrollSize(int unit, int clientWidth, double period, double first, double last);
 
 struct ScrollSync {
     double zpMin = 0.0;
     double zpMax = 0.0;
     double first = 0.0;
     double last = 0.0;
-    int position = -1;   // -1 when the window covers the data (no position)
+    int position = -1;   // -1 when the window holds every bar (no position)
 };
 // The latest window start: the window then ends at the trading period after the last
 // bar (StepBy of a five-day week), so the last bar stands whole at the plot's right
 // edge (never before `first`, never after `last`: a window shorter than the unit starts
-// at the last bar; `last` itself for a window of no length).
+// at the last bar; `last` itself for a window of no length). `first` exactly when the
+// window from the first bar ends at or after that trading period, so holds every bar:
+// the calendar length alone does not tell, since a window ending on a weekend ends
+// where Friday's bar begins.
 double LastWindowStart(int unit, double period, double first, double last);
-// Brings the window inside the data (a unit without bars is taken as [now, now + 1]):
-// it starts no later than LastWindowStart; gives the scroll position for a scroll range.
+// Brings the window inside the data (a unit without bars, both dates 0, is taken as
+// [now, now + 1]; one bar has first == last): it starts no later than LastWindowStart;
+// gives the scroll position for a scroll range. Only the first start takes position 0
+// and only the latest the range's end, so a step from either end, however many days a
+// position stands for, leaves the thumb off that end.
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now);
+// The window start that shows `bar` whole (a replay's last bar): `zpMin` when the window
+// holds it already, else the latest start of data ending at that bar (LastWindowStart).
+double StartShowing(int unit, double zpMin, double period, double first, double bar);
 // The window start for a scroll position: the range runs from `first` to `lastStart`
 // (LastWindowStart), so its end shows the last bar at the right edge.
 double ScrollToDate(int position, int range, double first, double lastStart);

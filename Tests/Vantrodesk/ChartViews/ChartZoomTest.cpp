@@ -6,6 +6,8 @@
 // 2019-06-03 43619, 2020-01-01 43831, 2020-12-31 44196, 2000-01-03 36528.
 #include "ChartZoom.h"
 
+#include "ObjectModel/GraphAxisScale.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -14,6 +16,18 @@ using namespace ChartZoom;
 
 namespace {
 constexpr double kEndOfDay = 86399.0 / 86400.0;   // 23:59:59 as a day fraction
+
+// Whether a window ending at `zpMax` holds the bar dated `bar` whole, as the period axis
+// draws them (a five-day week): the axis ends at the slot of the window's last day, which
+// it rounds to the unit's end; a bar fills its own slot (a day, seven days of a week, a
+// month, quarter or year as 100000).
+bool HoldsWhole(int unit, double zpMax, double bar)
+{
+    const double edge = GraphAxisPeriod_Transform(unit, 5, GraphAxisPeriod_EndOf(unit, zpMax));
+    const double slot = GraphAxisPeriod_Transform(unit, 5, bar);
+    const double width = unit == 5 ? 1.0 : unit == 4 ? 7.0 : 100000.0;
+    return edge >= slot + width - 0.001;   // a week's end is 23:59:59 of its Saturday
+}
 }
 
 TEST(ChartZoom, AThousandPixelsOfFivePixelBarsWithAOnePixelGapHold166Bars)
@@ -114,10 +128,10 @@ TEST(ChartZoom, WholePeriodPerUnitAddsItsMarginAfterTheLastBar)
 TEST(ChartZoom, ScrollSizeCountsWindowsInTheData)
 {
     // 3650 days in windows of 365 days: int(3650 / 366 + 1) = 10 widths.
-    EXPECT_EQ(HorzScrollSize(1000, 365, 40000, 43650), 10000);
-    EXPECT_EQ(HorzScrollSize(1000, 5000, 40000, 43650), 10);   // the window covers the data
-    EXPECT_EQ(HorzScrollSize(1000, std::nan(""), 40000, 43650), 10);
-    EXPECT_EQ(HorzScrollSize(1000, 0.0, 0, 3e6), 1 << 30);       // bounded
+    EXPECT_EQ(HorzScrollSize(5, 1000, 365, 40000, 43650), 10000);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 5000, 40000, 43650), 10);   // the window covers the data
+    EXPECT_EQ(HorzScrollSize(5, 1000, std::nan(""), 40000, 43650), 10);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 0.0, 0, 3e6), 1 << 30);       // bounded
 }
 
 TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
@@ -154,7 +168,136 @@ TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
     const ScrollSync none = SyncScrollPos(5, 0, 365, 0, 0, 1000, 45000.25);
     EXPECT_EQ(none.first, 45000.25);
     EXPECT_EQ(none.last, 45001.25);
+    // One bar (Thursday 18 June 2020 = 44000) is a unit with bars: the window starts at
+    // it, whatever the start kept or the day it is now.
+    for (double start : {0.0, 43000.0, 44000.0, 44500.0}) {
+        const ScrollSync one = SyncScrollPos(5, start, 90, 44000, 44000, 1000, 46000.5);
+        EXPECT_EQ(one.zpMin, 44000) << start;
+        EXPECT_EQ(one.zpMax, 44090) << start;
+        EXPECT_EQ(one.position, -1) << start;
+    }
+    // Data the window from the first bar holds whole (Monday 2 October to Thursday 28
+    // December 2023, 45201 .. 45288, in 90 days): it ends on Sunday 31 December, after
+    // Thursday's bar; nothing scrolls.
+    EXPECT_EQ(LastWindowStart(5, 90, 45201, 45288), 45201);
+    EXPECT_TRUE(HoldsWhole(5, 45201 + 90, 45288));
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45201, 45288), 10);
+    EXPECT_EQ(SyncScrollPos(5, 45203, 90, 45201, 45288, 1000, 0).zpMin, 45201);
+    EXPECT_EQ(SyncScrollPos(5, 45203, 90, 45201, 45288, 1000, 0).position, -1);
+    // Data shorter than the window but ending on a Friday (to Friday 29 December, 88
+    // days): from the first bar the window ends on Sunday 31 December, where Friday's bar
+    // begins on the squeezed axis. The latest start ends it on Monday 1 January 2024
+    // (45292 - 90 = 45202, Tuesday 3 October), and the range between the two starts is
+    // two widths, so Home and End each reach their bar.
+    EXPECT_FALSE(HoldsWhole(5, 45201 + 90, 45289));
+    EXPECT_EQ(LastWindowStart(5, 90, 45201, 45289), 45202);
+    EXPECT_TRUE(HoldsWhole(5, 45202 + 90, 45289));
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45201, 45289), 2000);
+    EXPECT_EQ(SyncScrollPos(5, 45202, 90, 45201, 45289, 1000, 0).position, 1000);
+    EXPECT_EQ(SyncScrollPos(5, 45201, 90, 45201, 45289, 1000, 0).position, 0);
+    // Data as long as the window (Thursday 28 September to Wednesday 27 December, 90
+    // days): from the first bar the window ends at Wednesday's bar; the latest start is
+    // Thursday 28 December - 90 = 45198.
+    EXPECT_EQ(LastWindowStart(5, 90, 45197, 45287), 45198);
+    EXPECT_EQ(HorzScrollSize(5, 1000, 90, 45197, 45287), 2000);
+    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).zpMin, 45198);
+    EXPECT_EQ(SyncScrollPos(5, 45200, 90, 45197, 45287, 1000, 0).position, 1000);
 }
+
+TEST(ChartZoom, AStepFromEitherEndLeavesTheThumbOffThatEnd)
+{
+    // 25 years of days, Monday 3 January 2000 (36528) to Tuesday 31 December 2024 (45657),
+    // 600 pixels wide. Five years (1825 days): int(9129 / 1826 + 1) = 5 widths, range
+    // 2400; latest start Wednesday 1 January 2025 - 1825 = 43833 (3 January 2020). A day
+    // back from it stands at 2400 x 7304 / 7305 = 2399.67 positions: not the end.
+    EXPECT_EQ(HorzScrollSize(5, 600, 1825, 36528, 45657), 3000);
+    EXPECT_EQ(LastWindowStart(5, 1825, 36528, 45657), 43833);
+    EXPECT_EQ(SyncScrollPos(5, 43833, 1825, 36528, 45657, 2400, 0).position, 2400);
+    EXPECT_EQ(SyncScrollPos(5, 43832, 1825, 36528, 45657, 2400, 0).position, 2399);
+    // Ten years (3650 days): int(9129 / 3651 + 1) = 3 widths, range 1200; latest start
+    // 45658 - 3650 = 42008; a day back: 1200 x 5479 / 5480 = 1199.78.
+    EXPECT_EQ(HorzScrollSize(5, 600, 3650, 36528, 45657), 1800);
+    EXPECT_EQ(LastWindowStart(5, 3650, 36528, 45657), 42008);
+    EXPECT_EQ(SyncScrollPos(5, 42008, 3650, 36528, 45657, 1200, 0).position, 1200);
+    EXPECT_EQ(SyncScrollPos(5, 42007, 3650, 36528, 45657, 1200, 0).position, 1199);
+    // A day on from the first bar: 1200 x 1 / 5480 = 0.22 positions, not the start.
+    EXPECT_EQ(SyncScrollPos(5, 36528, 3650, 36528, 45657, 1200, 0).position, 0);
+    EXPECT_EQ(SyncScrollPos(5, 36529, 3650, 36528, 45657, 1200, 0).position, 1);
+}
+
+// Every history length, zoom and width of a unit: Home and End reach the first and the
+// latest start, the window at the latest start holds the last bar, and a step from
+// either end leaves the thumb off it, so Home and End, finding it there, still move.
+struct EndsRow {
+    const char* name;
+    int unit;
+    unsigned zoom;
+};
+
+void PrintTo(const EndsRow& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ChartZoomEnds : public ::testing::TestWithParam<EndsRow> {};
+
+TEST_P(ChartZoomEnds, HomeAndEndReachTheFirstAndLastBarAtEveryLengthAndWidth)
+{
+    const EndsRow& r = GetParam();
+    const double period = ZoomSpan(r.zoom);
+    const double monday = 36528;   // 3 January 2000
+    for (int years = 1; years <= 30; ++years) {
+        // The weekday before the day `years` on: the days' last bar; other units date
+        // their bars on the unit's first day.
+        double lastDay = AddUnits(monday, 1, years) - 1;
+        while (int(lastDay - monday) % 7 >= 5)
+            lastDay -= 1;
+        const double first = StartOfUnit(monday, r.unit), last = StartOfUnit(lastDay, r.unit);
+        const double lastStart = LastWindowStart(r.unit, period, first, last);
+        ASSERT_LE(lastStart, last) << years;
+        ASSERT_GE(lastStart + period, last) << years << " years: the last window misses the last bar";
+        // A window as long as the unit or longer holds the last bar whole at the latest start.
+        const bool unitFits = AddUnits(last, r.unit, 1) - last <= period;
+        if (unitFits)
+            EXPECT_TRUE(HoldsWhole(r.unit, lastStart + period, last)) << years << " years: the last bar is cut";
+        for (int width = 300; width <= 2000; width += 17) {
+            SCOPED_TRACE(testing::Message() << years << " years, " << width << " pixels");
+            const int range = HorzScrollSize(r.unit, width, period, first, last) - width;
+            if (range <= 0) {   // nothing scrolls: the one window holds every bar
+                EXPECT_LE(GraphAxisPeriod_StartOf(r.unit, lastStart), first) << "the window misses the first bar";
+                if (unitFits)
+                    EXPECT_TRUE(HoldsWhole(r.unit, first + period, last)) << "the window holds the last bar whole";
+                continue;
+            }
+            ASSERT_GE(range, 2);
+            EXPECT_EQ(ScrollToDate(0, range, first, lastStart), first);
+            EXPECT_EQ(ScrollToDate(range, range, first, lastStart), lastStart);
+            EXPECT_EQ(SyncScrollPos(r.unit, lastStart, period, first, last, range, 0).position, range);
+            EXPECT_EQ(SyncScrollPos(r.unit, first, period, first, last, range, 0).position, 0);
+            const double back = StepBy(lastStart, r.unit, -1, 5), on = StepBy(first, r.unit, 1, 5);
+            EXPECT_LT(SyncScrollPos(r.unit, back, period, first, last, range, 0).position, range) << "a step back from the end";
+            EXPECT_GT(SyncScrollPos(r.unit, on, period, first, last, range, 0).position, 0) << "a step on from the start";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsAndZooms, ChartZoomEnds,
+                         ::testing::Values(EndsRow{"days_3_months", 5, ID_ZOOM_3MONTHS},
+                                           EndsRow{"days_6_months", 5, ID_ZOOM_6MONTHS},
+                                           EndsRow{"days_1_year", 5, ID_ZOOM_1YEAR},
+                                           EndsRow{"days_2_years", 5, ID_ZOOM_2YEARS},
+                                           EndsRow{"days_5_years", 5, ID_ZOOM_5YEARS},
+                                           EndsRow{"days_10_years", 5, ID_ZOOM_10YEARS},
+                                           EndsRow{"weeks_1_year", 4, ID_ZOOM_1YEAR},
+                                           EndsRow{"weeks_5_years", 4, ID_ZOOM_5YEARS},
+                                           EndsRow{"weeks_10_years", 4, ID_ZOOM_10YEARS},
+                                           EndsRow{"months_2_years", 3, ID_ZOOM_2YEARS},
+                                           EndsRow{"months_10_years", 3, ID_ZOOM_10YEARS},
+                                           EndsRow{"quarters_3_months", 2, ID_ZOOM_3MONTHS},
+                                           EndsRow{"quarters_5_years", 2, ID_ZOOM_5YEARS},
+                                           EndsRow{"years_3_months", 1, ID_ZOOM_3MONTHS},
+                                           EndsRow{"years_10_years", 1, ID_ZOOM_10YEARS}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartZoom, CorruptWindowStartsEndInBoundedTimeInsideTheData)
 {

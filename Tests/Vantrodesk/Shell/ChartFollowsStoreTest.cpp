@@ -78,11 +78,6 @@ double Serial(const QDate& day)
     return double(QDate(1899, 12, 30).daysTo(day));
 }
 
-QString HeadingDate(const QDate& day)
-{
-    return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
-}
-
 class ChartFollowsStore : public CommandWalk
 {
 protected:
@@ -105,19 +100,6 @@ protected:
         EXPECT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
         Settle();
         return view;
-    }
-    // The heading's bottom line as drawn: the date, then each label and its value.
-    static QStringList Heading(CVantroOHLCvView* view)
-    {
-        view->repaint();
-        view->Legend()->repaint();
-        std::vector<GraphLegend::DrawnText> texts = view->Legend()->LastDrawnTexts();
-        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
-        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
-        QStringList line;
-        for (const GraphLegend::DrawnText& t : texts)
-            line << t.text;
-        return line;
     }
     // The price chart (Open) and, with `pfigure`, the point-and-figure window as well;
     // the window asked for, active; null when one did not open.
@@ -164,7 +146,19 @@ struct ImportCase {
     const char* name;
     int days;   // trading days the import adds after the chart's last bar
     int road;   // the pane's entry on the data set
+    int unit = ChartCmd::PeriodDaily;   // the chart's unit, as the ribbon sets it
 };
+
+// The date of the chart's bar holding `day` in the unit: the day itself, its week's
+// Sunday or its month's first.
+QDate UnitBarDate(const QDate& day, int unit)
+{
+    if (unit == ChartCmd::PeriodWeekly)
+        return day.addDays(-(day.dayOfWeek() % 7));
+    if (unit == ChartCmd::PeriodMonthly)
+        return QDate(day.year(), day.month(), 1);
+    return day;
+}
 
 void PrintTo(const ImportCase& c, std::ostream* out)
 {
@@ -176,6 +170,10 @@ const ImportCase kImports[] = {
     {.name = "two_days_by_period_update", .days = 2, .road = ZQStoreCmd::PeriodUpdate},
     {.name = "a_week_by_period_update", .days = 5, .road = ZQStoreCmd::PeriodUpdate},
     {.name = "twelve_days_by_period_update", .days = 12, .road = ZQStoreCmd::PeriodUpdate},
+    // Months: the chart's three months (September to November) and the next month's
+    // first days; the window ends at the month after the last bar.
+    {.name = "months_a_week_by_period_update", .days = 5, .road = ZQStoreCmd::PeriodUpdate, .unit = ChartCmd::PeriodMonthly},
+    {.name = "months_twelve_days_by_period_update", .days = 12, .road = ZQStoreCmd::PeriodUpdate, .unit = ChartCmd::PeriodMonthly},
 };
 
 class ChartFollowsImports : public ChartFollowsStore, public ::testing::WithParamInterface<ImportCase>
@@ -189,7 +187,14 @@ TEST_P(ChartFollowsImports, AChartAtItsEndStaysAtItsEnd)
     ASSERT_NE(view, nullptr);
     ChartCtrl* chart = view->PriceChart();
     ASSERT_NE(chart, nullptr);
-    ASSERT_EQ(Heading(view).value(0).toStdString(), HeadingDate(DayOf(kBars - 1)).toStdString()) << "at its end";
+    if (c.unit != ChartCmd::PeriodDaily) {
+        ASSERT_TRUE(ClickRibbon(c.unit));
+        Settle();
+        ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
+        Settle();
+    }
+    ASSERT_EQ(Heading(view).value(0).toStdString(), HeadingDate(UnitBarDate(DayOf(kBars - 1), c.unit)).toStdString())
+        << "at its end";
 
     // The next trading days after Friday 27 November, closing at 200 + k (k from 0).
     std::vector<QDate> added;
@@ -219,7 +224,7 @@ TEST_P(ChartFollowsImports, AChartAtItsEndStaysAtItsEnd)
     Settle();
 
     // The heading tells the new last bar; its candle stands in the plot.
-    const QDate last = added.back();
+    const QDate last = UnitBarDate(added.back(), c.unit);
     const QStringList heading = Heading(view);
     EXPECT_EQ(heading.value(0).toStdString(), HeadingDate(last).toStdString()) << heading.join(u' ').toStdString();
     const qsizetype close = heading.indexOf(QStringLiteral("Close"));
@@ -231,8 +236,10 @@ TEST_P(ChartFollowsImports, AChartAtItsEndStaysAtItsEnd)
     EXPECT_GT(x, graph.left());
     EXPECT_LE(x + int(chart->GetMainSeries()->BarSize()), graph.right()) << "the last candle stands in the plot";
     // The window keeps its three months: the bars of three months before it are in view.
-    EXPECT_LE(form->SelectAxis(QStringLiteral("Period"))->GetViewLimitMin(),
-              std::max(Serial(DayOf(0)), Serial(last.addMonths(-3)) + 7.0));
+    GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+    EXPECT_EQ(period->GetViewLimitMax() - period->GetViewLimitMin(), 90.0);
+    if (c.unit == ChartCmd::PeriodDaily)
+        EXPECT_LE(period->GetViewLimitMin(), std::max(Serial(DayOf(0)), Serial(last.addMonths(-3)) + 7.0));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }

@@ -29,6 +29,7 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphMarkup.h"
 #include "CQelpropertiesWnd.h"
@@ -46,6 +47,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -868,6 +870,24 @@ QDate WeekdayFrom(const QDate& monday, int i)
 double DayNumberOf(const QDate& day)
 {
     return double(QDate(1899, 12, 30).daysTo(day));
+}
+
+QString HeadingDate(const QDate& day)
+{
+    return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
+}
+
+QStringList CommandWalk::Heading(CVantroOHLCvView* view)
+{
+    view->repaint();
+    view->Legend()->repaint();
+    std::vector<GraphLegend::DrawnText> texts = view->Legend()->LastDrawnTexts();
+    std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+    QStringList line;
+    for (const GraphLegend::DrawnText& t : texts)
+        line << t.text;
+    return line;
 }
 
 // Puts `count` bars made by `barOf` in place of the bars of the data sets that the

@@ -178,6 +178,9 @@ protected:
 
     // The chart's popup at a point of the chart.
     static QMenu* RightClick(ChartCtrl* chart, const QPoint& at);
+    // The price view's heading, its bottom line as drawn now: the date first, then each
+    // label with its value.
+    static QStringList Heading(CVantroOHLCvView* view);
     // The first pane of a kind (its workspace key), null when none is attached.
     CWSExplorerView* PaneOf(const QString& kind) const;
     // Chooses the popup's entry that sends `id`, as the user does (it must be offered, enabled).
@@ -235,6 +238,8 @@ void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int),
 // tests' daily bars are dated; and a day's number (days since 30 December 1899).
 QDate WeekdayFrom(const QDate& monday, int i);
 double DayNumberOf(const QDate& day);
+// A day as the heading writes it ("18-Jun-2021").
+QString HeadingDate(const QDate& day);
 
 // The report of a walk: every dead entry on its own line.
 QString Lines(const QStringList& names);

@@ -889,19 +889,6 @@ const CloseStyleCase kCloseStyles[] = {
 
 class ClosesOnlyStyles : public InspectFixture, public ::testing::WithParamInterface<CloseStyleCase>
 {
-public:
-    // The heading's bottom line as drawn: the date first, then each label with its value.
-    static QStringList HeadingLine(CVantroOHLCvView* prices)
-    {
-        prices->Legend()->repaint();
-        std::vector<GraphLegend::DrawnText> texts = prices->Legend()->LastDrawnTexts();
-        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
-        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
-        QStringList line;
-        for (const GraphLegend::DrawnText& t : texts)
-            line << t.text;
-        return line;
-    }
 };
 
 TEST_P(ClosesOnlyStyles, TheStyleDrawsTheClosesAndTheHeadingTellsTheLastBar)
@@ -943,7 +930,7 @@ TEST_P(ClosesOnlyStyles, TheStyleDrawsTheClosesAndTheHeadingTellsTheLastBar)
             EXPECT_GE(DarkPixels(shown, around), 3) << "no close drawn at bar " << i;
     }
 
-    const QStringList heading = HeadingLine(prices);
+    const QStringList heading = Heading(prices);
     const QStringList expected = {QLocale::c().toString(DayOf(kBars - 1), QStringLiteral("dd-MMM-yyyy")),
                                   QStringLiteral("Close"), QString::asprintf("%.2f", CloseOf(kBars - 1)),
                                   QStringLiteral("Volume"), QStringLiteral("15,900")};
@@ -1043,7 +1030,7 @@ TEST_P(ZoomedHeading, TheHeadingTellsTheLastBarDrawn)
     const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
     ASSERT_FALSE(readout.lines.isEmpty()) << "no read-out";
     EXPECT_EQ(readout.lines[0].toStdString(), DateLine(DailyDayOf(drawn)).toStdString());
-    EXPECT_EQ(ClosesOnlyStyles::HeadingLine(prices).value(0).toStdString(),
+    EXPECT_EQ(CommandWalk::Heading(prices).value(0).toStdString(),
               QLocale::c().toString(DailyDayOf(drawn), QStringLiteral("dd-MMM-yyyy")).toStdString())
         << "last bar dated in the window: " << DateLine(DailyDayOf(inView.back())).toStdString() << " at "
         << placeOf(inView.back()) << ", plot's right edge " << graph.right();
