@@ -62,14 +62,7 @@ QDate DayOf(int i)
 
 StoredBar BarOf(int i)
 {
-    StoredBar bar;
-    bar.nDate = BarPeriodStart(DayOf(i), BarPeriod::Daily);
-    bar.dClose = 100.0 + i;
-    bar.dOpen = bar.dClose - 0.5;
-    bar.dHigh = bar.dClose + 1.0;
-    bar.dLow = bar.dClose - 1.5;
-    bar.dVolume = 10000.0 + 100.0 * i;
-    return bar;
+    return DailyBarClosingAt(DayOf(i), 100.0 + i, 10000.0 + 100.0 * i);
 }
 
 // Days since 30 December 1899, as the charts count them.

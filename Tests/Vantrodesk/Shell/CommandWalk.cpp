@@ -872,6 +872,18 @@ double DayNumberOf(const QDate& day)
     return double(QDate(1899, 12, 30).daysTo(day));
 }
 
+StoredBar DailyBarClosingAt(const QDate& day, double close, double volume)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(day, BarPeriod::Daily);
+    bar.dClose = close;
+    bar.dOpen = close - 0.5;
+    bar.dHigh = close + 1.0;
+    bar.dLow = close - 1.5;
+    bar.dVolume = volume;
+    return bar;
+}
+
 QString HeadingDate(const QDate& day)
 {
     return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));

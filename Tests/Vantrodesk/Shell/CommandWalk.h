@@ -238,6 +238,9 @@ void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int),
 // tests' daily bars are dated; and a day's number (days since 30 December 1899).
 QDate WeekdayFrom(const QDate& monday, int i);
 double DayNumberOf(const QDate& day);
+// A daily bar of the tests' usual shape: opening 0.5 below its close, its high 1 above
+// the close and its low 1.5 below.
+StoredBar DailyBarClosingAt(const QDate& day, double close, double volume);
 // A day as the heading writes it ("18-Jun-2021").
 QString HeadingDate(const QDate& day);
 

@@ -119,14 +119,7 @@ QDate LongDayOf(int i)
 
 StoredBar LongBarOf(int i)
 {
-    StoredBar bar;
-    bar.nDate = BarPeriodStart(LongDayOf(i), BarPeriod::Daily);
-    bar.dClose = 100.0 + i;
-    bar.dOpen = bar.dClose - 0.5;
-    bar.dHigh = bar.dClose + 1.0;
-    bar.dLow = bar.dClose - 1.5;
-    bar.dVolume = 20000.0 + 10.0 * i;
-    return bar;
+    return DailyBarClosingAt(LongDayOf(i), 100.0 + i, 20000.0 + 10.0 * i);
 }
 
 // What a read-out must say: its lines but the last, which tells the value at the
@@ -960,14 +953,7 @@ QDate DailyDayOf(int i)
 
 StoredBar DailyBarOf(int i)
 {
-    StoredBar bar;
-    bar.nDate = BarPeriodStart(DailyDayOf(i), BarPeriod::Daily);
-    bar.dClose = 100.0 + i % 40;
-    bar.dOpen = bar.dClose - 0.5;
-    bar.dHigh = bar.dClose + 1.0;
-    bar.dLow = bar.dClose - 1.5;
-    bar.dVolume = 30000.0 + i;
-    return bar;
+    return DailyBarClosingAt(DailyDayOf(i), 100.0 + i % 40, 30000.0 + i);
 }
 
 struct ZoomedHeadingCase {

@@ -688,14 +688,7 @@ QDate ShortDayOf(int i)
 
 StoredBar ShortBarOf(int i)
 {
-    StoredBar bar;
-    bar.nDate = BarPeriodStart(ShortDayOf(i), BarPeriod::Daily);
-    bar.dClose = 100.0 + i;
-    bar.dOpen = bar.dClose - 0.5;
-    bar.dHigh = bar.dClose + 1.0;
-    bar.dLow = bar.dClose - 1.5;
-    bar.dVolume = 10000.0 + 100.0 * i;
-    return bar;
+    return DailyBarClosingAt(ShortDayOf(i), 100.0 + i, 10000.0 + 100.0 * i);
 }
 
 struct ShortDataCase
