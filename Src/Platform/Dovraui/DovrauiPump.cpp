@@ -38,6 +38,17 @@ public:
 // Qt's animation driver queues to itself to start and stop its ticks (a layout
 // pass moves the docks by animations, and a window that lays itself out again on
 // each paint would otherwise keep every round busy).
+//
+// As an application filter it calls members of every receiver in the process, the web
+// engine's objects among them, whose library is built without type information: UBSan's
+// vptr check takes those live objects for broken ones, so this filter goes without that
+// one check (the class tests call qt_metacast here, not the inline inherits(), which
+// would be checked on its own).
+#if defined(__clang__) || defined(__GNUC__)
+#define DOVRAUI_ANY_RECEIVER __attribute__((no_sanitize("vptr")))
+#else
+#define DOVRAUI_ANY_RECEIVER
+#endif
 class WorkCounter : public QObject
 {
 public:
@@ -45,12 +56,13 @@ public:
     // What the round delivered, for a caller that asks what kept the pump busy.
     bool describe = false;
     QStringList seen;
-    bool eventFilter(QObject* receiver, QEvent* e) override
+    DOVRAUI_ANY_RECEIVER bool eventFilter(QObject* receiver, QEvent* e) override
     {
         const QEvent::Type t = e->type();
         if (t == SentinelType())
             return false;
-        if (t == QEvent::MetaCall && (receiver->inherits("QAbstractAnimationTimer") || receiver->inherits("QUnifiedTimer")))
+        if (t == QEvent::MetaCall
+            && (receiver->qt_metacast("QAbstractAnimationTimer") || receiver->qt_metacast("QUnifiedTimer")))
             return false;
         if (t == QEvent::MetaCall || t >= QEvent::User) {
             ++count;

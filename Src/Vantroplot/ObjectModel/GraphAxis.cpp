@@ -156,7 +156,7 @@ void GraphAxis::AttachDSeries(GraphDSeries* series)
     series->AddRef();
 }
 
-int GraphAxis::RemoveDSeries(const QString& tag)
+int GraphAxis::RemoveDSeries(QString tag)
 {
     for (auto it = m_series.begin(); it != m_series.end();) {
         if ((*it)->GetTag() == tag) {

@@ -217,7 +217,8 @@ public:
 
     // Series mapped to the axis (one reference each).
     void AttachDSeries(GraphDSeries* series);
-    int RemoveDSeries(const QString& tag);
+    // The tag is a copy, so a series' own tag may be passed.
+    int RemoveDSeries(QString tag);
     GraphDSeries* GetDSeries(const QString& tag) const;
     int EnumDSeries() const { return m_series.empty() ? 0 : 1; }
     GraphDSeries* GetNextDSeries(int& pos) const;
@@ -297,7 +298,13 @@ public:
     int AxisPos2devX(double a, int offset) const
     {
         const double across = offset ? double(offset) * m_geometry.direction * m_sin : 0.0;
-        return GraphAxis_detail::toDevice(std::floor(across + a * m_cos + 0.4)) + m_origin.x;
+        int along = GraphAxis_detail::toDevice(std::floor(across + a * m_cos + 0.4));
+        // A position short of a horizontal axis' end keeps to its last pixel: the rounding
+        // would carry one within 0.4 of the end onto the pixel beyond, which the plot clips
+        // (a window of years of days puts its last bars there).
+        if (m_cos > 0.0 && across == 0.0 && m_length > 0 && a < double(m_length) && along >= m_length)
+            along = m_length - 1;
+        return along + m_origin.x;
     }
     int AxisPos2devY(double a, int offset) const
     {

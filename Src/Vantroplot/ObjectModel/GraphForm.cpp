@@ -622,7 +622,7 @@ GraphLabel* GraphForm::SelectLabel(const QPoint& point) const
     return nullptr;
 }
 
-int GraphForm::DropLabel(const QString& pattern, const GraphObject* owner)
+int GraphForm::DropLabel(QString pattern, const GraphObject* owner)
 {
     int dropped = 0;
     for (auto it = m_labels.begin(); it != m_labels.end();) {

@@ -175,7 +175,8 @@ public:
     GraphLabel* SelectLabel(const QString& tag, const GraphObject* owner = nullptr) const;
     GraphLabel* SelectLabel(const QPoint& point) const;
     // Removes and releases every label whose tag matches the wildcard; returns how many.
-    int DropLabel(const QString& pattern, const GraphObject* owner = nullptr);
+    // The pattern is a copy, so a label's own tag may be passed.
+    int DropLabel(QString pattern, const GraphObject* owner = nullptr);
     int DropLabel(GraphLabel* label);
     // ObjectEoD(on) on every label whose tag matches; returns how many.
     int EoDLabel(int on, const QString& pattern);

@@ -570,6 +570,11 @@ TEST_P(EndKey, EndShowsTheLastBar)
     SCOPED_TRACE("End shows the last bar");
     EXPECT_SOON_EQ(LastDrawn(), lastBar);
     EXPECT_EQ(bar->value(), bar->maximum()) << "the scroll bar short of its end";
+    // The heading names the bar it drew last: the history's last day, also where many
+    // bars share the plot's last pixels.
+    if (c.years)
+        EXPECT_EQ(Heading(price).value(0).toStdString(),
+                  HeadingDate(LongDayOf(LongBarCount(c.years) - 1)).toStdString());
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 

@@ -85,6 +85,21 @@ INSTANTIATE_TEST_SUITE_P(Sides, AxisPlacement,
                              return std::string(sides[info.param.side]);
                          }));
 
+// Origin (50, 300), length 400: the axis' pixels are 50..449. A position short of 400
+// rounds (floor(a + 0.4)) onto 450 from 399.6 on, where the plot clips what is drawn:
+// it keeps to 449. The end itself and beyond stay outside.
+TEST(AxisBase, APositionShortOfTheEndKeepsToTheLastPixel)
+{
+    AxisTest::AxisPtr<GraphAxis> axis(new GraphAxis(QStringLiteral("A")));
+    for (int side : {0, 2}) {
+        axis->SetSize(side, 50, 300, 400, 30);
+        const struct { double position; int x; } rows[] = {
+            {0.0, 50}, {399.5, 449}, {399.6, 449}, {399.9, 449}, {400.0, 450}, {401.0, 451}, {-0.5, 49}};
+        for (const auto& r : rows)
+            EXPECT_EQ(axis->AxisPos2devX(r.position, 0), r.x) << "side " << side << " at " << r.position;
+    }
+}
+
 TEST(AxisBase, DeviceToWorldClampsAtTheOrigin)
 {
     AxisTest::AxisPtr<GraphAxisLinear> axis(new GraphAxisLinear(QStringLiteral("V")));
@@ -515,6 +530,20 @@ TEST(AxisBase, MappedSeriesHoldReferences)
     EXPECT_EQ(b->GetRefCount(), 2);
     axis.reset();   // the axis lets its series go
     EXPECT_EQ(b->GetRefCount(), 1);
+}
+
+TEST(AxisBase, RemoveTakesASeriesOwnTag)
+{
+    AxisTest::AxisPtr<GraphAxisLinear> axis(new GraphAxisLinear(QStringLiteral("V")));
+    // Only the axis holds them: the first "A" goes while the others are still compared.
+    for (const char* tag : {"A", "B", "A"}) {
+        auto* s = new GraphDSeries(QString::fromLatin1(tag), 0, 0, 0);
+        axis->AttachDSeries(s);
+        s->Release();
+    }
+    EXPECT_EQ(axis->RemoveDSeries(axis->GetDSeries(QStringLiteral("A"))->GetTag()), 0);
+    EXPECT_EQ(axis->GetDSeries(QStringLiteral("A")), nullptr);
+    ASSERT_NE(axis->GetDSeries(QStringLiteral("B")), nullptr);
 }
 
 TEST(AxisBase, SeriesScalingCoversTheMappedSeries)

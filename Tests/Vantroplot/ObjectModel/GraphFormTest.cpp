@@ -70,6 +70,20 @@ TEST_F(GraphFormPane, LabelsKeepAscendingPriorityNewBeforeEqual)
     EXPECT_EQ(order, (QStringList{"L1", "L5"}));
 }
 
+TEST_F(GraphFormPane, DropLabelTakesALabelsOwnTag)
+{
+    for (auto [tag, priority] : {std::pair{"L3a", 3}, std::pair{"L1", 1}, std::pair{"L5", 5}}) {
+        auto* l = new FixedLabel(QString::fromLatin1(tag), priority);
+        pane->AttachLabel(l);
+        l->Release();   // the pane holds it alone: dropping it frees its tag
+    }
+    EXPECT_EQ(pane->DropLabel(pane->SelectLabel(QStringLiteral("L3a"))->GetUniqueTag()), 1);
+    QStringList order;
+    for (GraphLabel* l : pane->Labels())
+        order << l->GetUniqueTag();
+    EXPECT_EQ(order, (QStringList{"L1", "L5"}));
+}
+
 TEST_F(GraphFormPane, PaneWithoutAxesKeepsItsRectangle)
 {
     pane->SetClientRect(RECT{0, 0, 200, 100});
