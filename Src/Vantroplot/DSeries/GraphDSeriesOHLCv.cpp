@@ -193,10 +193,15 @@ Bar candleBar(const SOHLCvItem* item, bool heikinAshi)
     return {item->open, item->close, item->high, item->low, item->trend};
 }
 
-// The device x of a candle: the real x of its date, plus 0.05, rounded up.
+// The device x of a candle: the real x of its date, plus 0.05, rounded up. A date
+// short of the plot's end keeps to its last pixel: rounded up, the bars of a long window
+// that share the last pixel would stand on the one beyond, which the plot clips.
 int candleX(GraphAxis* axis, double date)
 {
-    return int(std::ceil(axis->Axis2devX_d(date, 0) + 0.05));
+    const double real = axis->Axis2devX_d(date, 0);
+    const int x = int(std::ceil(real + 0.05));
+    const int end = axis->GetOriginX() + axis->GetLength();
+    return axis->GetLength() > 0 && real < double(end) && x >= end ? end - 1 : x;
 }
 
 // Candles in drawing order: each one's left and right from its x and the end of the
