@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Installs what is missing.
-#   ./test.sh            the main build, with the address and undefined-behaviour
-#                        sanitizers (gcc's), and every test under them (build/test); beside
-#                        those tests, at the lowest priority, every source file compiled
-#                        alone (build/solo) and the thread-sanitizer and fuzz builds; then
-#                        the thread-sanitizer run of the threaded libraries (build/tsan) and
-#                        the libFuzzer targets under address/undefined sanitizers
-#                        (build/fuzz), each fuzzing for VANTRO_FUZZ_SECONDS (default 20)
-#   ./test.sh --quick    the main build and tests only
-#   ./test.sh --asan     everything built with clang and the address and undefined-behaviour
-#                        sanitizers, every test, and the fuzz targets (build/asan)
+#   ./test.sh            the main build (build/test): clang with the address and
+#                        undefined-behaviour sanitizers and the libFuzzer targets; every
+#                        test under those sanitizers, each fuzz target fuzzing for
+#                        VANTRO_FUZZ_SECONDS (default 20) among them. Beside those tests, at
+#                        the lowest priority, every source file compiled alone with gcc
+#                        (build/solo) and the thread-sanitizer build; then the
+#                        thread-sanitizer run of the threaded libraries (build/tsan)
+#   ./test.sh --quick    the main build and its tests only
+#   ./test.sh --asan     the same as --quick: the main build is the sanitized one
 #   extra arguments after -- go to ctest of the main stage (e.g. ./test.sh --quick -- -R Dovra)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,7 +18,7 @@ mode=full
 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --asan) mode=asan ;;
+    --asan) mode=quick ;;
     --quick) mode=quick ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
@@ -28,9 +27,7 @@ while [ $# -gt 0 ]; do
 done
 
 t0=$(date +%s)
-pkgs=("${VANTRO_PACKAGES[@]}")
-[ "$mode" != quick ] && pkgs+=(clang libclang-rt-14-dev)
-vantro_install "${pkgs[@]}"
+vantro_install "${VANTRO_PACKAGES[@]}" clang libclang-rt-14-dev
 vantro_ccache_env
 jobs=${VANTRO_JOBS:-$(nproc)}
 fuzz_seconds=${VANTRO_FUZZ_SECONDS:-20}
@@ -39,17 +36,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every sanitizer report fails its test; leaks are not looked for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 
-if [ "$mode" = asan ]; then
-  dir=build/asan
-  vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVANTRO_SANITIZE=ON -DVANTRO_FUZZ=ON -DVANTRO_BENCH=OFF -DVANTRO_FUZZ_SECONDS="$fuzz_seconds"
-else
-  # The main build is sanitized itself (gcc), so every test runs under AddressSanitizer
-  # and UBSan without a second build of everything.
-  dir=build/test
-  vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVANTRO_SANITIZE=ON
-fi
+# The main build is sanitized itself, with clang, and holds the libFuzzer targets: every
+# test runs under AddressSanitizer and UBSan and the fuzz targets run among them, without
+# a second build of everything. Line tables only: reports still name file and line.
+dir=build/test
+vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVANTRO_SANITIZE=ON -DVANTRO_FUZZ=ON -DVANTRO_BENCH=OFF -DVANTRO_FUZZ_SECONDS="$fuzz_seconds"
 t1=$(date +%s)
 cmake --build "$dir" -j "$jobs"
 t2=$(date +%s)
@@ -60,25 +53,22 @@ vantro_services_start "$dir"
 trap 'vantro_services_stop' EXIT
 
 status=0
-solo=build/solo tsan=build/tsan fuzz=build/fuzz
+solo=build/solo tsan=build/tsan
 tsan_targets=(TestVantrohub TestVantrosql TestVantroscript TestVantrodeskMonitors TestVantroplotThreads)
 if [ "$mode" = full ]; then
   # The other builds compile beside the main stage's tests at the lowest priority: many
   # of those tests wait on timers, windows and child processes, and the cores they leave
   # idle meanwhile build the rest. Their output goes to a log, shown where one fails.
-  #  - Every source file of the libraries and the program compiled on its own, without
-  #    the unity batches of the other builds: a file that compiles only beside its batch
-  #    neighbours (an include it lacks) fails here. No optimisation, no debug
-  #    information, no tests or benchmarks; -k 0 names every such file at once.
+  #  - Every source file of the libraries and the program compiled on its own with gcc,
+  #    without the unity batches of the main build: a file that compiles only beside its
+  #    batch neighbours (an include it lacks), or only with clang, fails here. No
+  #    optimisation, no debug information, no tests or benchmarks; -k 0 names every such
+  #    file at once.
   #  - The thread-sanitizer build of the libraries whose queues cross threads.
-  #  - The libFuzzer targets, with clang under address and undefined-behaviour sanitizers.
   vantro_configure "$solo" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
     -DVANTRO_UNITY=OFF -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVANTRO_TSAN=ON -DVANTRO_BENCH=OFF
-  vantro_configure "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVANTRO_SANITIZE=ON -DVANTRO_FUZZ=ON -DVANTRO_BENCH=OFF -DVANTRO_FUZZ_SECONDS="$fuzz_seconds"
   side=build/side-builds
   mkdir -p "$side"
   rm -f "$side"/*.rc "$side"/*.log
@@ -93,7 +83,6 @@ if [ "$mode" = full ]; then
     }
     side_build solo "$solo" -- -k 0
     side_build tsan "$tsan" --target "${tsan_targets[@]}"
-    side_build fuzz "$fuzz" --target fuzz_all
   ) </dev/null &
   side_pid=$!
   set +m
@@ -140,15 +129,7 @@ if [ "$mode" = full ]; then
     status=1
   fi
   t4=$(date +%s)
-
-  # libFuzzer targets under address and undefined-behaviour sanitizers.
-  if side_ok fuzz "fuzz targets ($fuzz)"; then
-    bash -c "cd '$fuzz' && ctest --output-on-failure -R '^fuzz\\.' -j '$jobs'" || status=1
-  else
-    status=1
-  fi
-  t5=$(date +%s)
-  times="$times, thread sanitizer $((t4 - t3)) s, fuzzing $((t5 - t4)) s"
+  times="$times, thread sanitizer $((t4 - t3)) s"
 fi
 
 echo "Times: $times"
