@@ -70,11 +70,12 @@ bool HeldForWriting(int dirFd, const char* name, const struct stat& st)
 
 std::atomic<qint64> g_clockShift{0};   // seconds (MonitorSetClockShift)
 
-// The clock as a local DATE, as file times are read.
-std::optional<double> ClockDate()
+// The clock as a local DATE, as file times are read. CLOCK_REALTIME_COARSE is the tick
+// the kernel stamps file times with, up to a tick behind CLOCK_REALTIME.
+std::optional<double> ClockDate(clockid_t clockId = CLOCK_REALTIME)
 {
     timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    if (::clock_gettime(clockId, &now) != 0)
         return std::nullopt;
     return MonitorLocalDate(now.tv_sec + g_clockShift.load(std::memory_order_relaxed), now.tv_nsec);
 }
@@ -112,6 +113,10 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     // its stored times, a copy from a machine whose clock is ahead) hides nothing
     // that lands after it.
     const double clock = ClockDate().value_or(lastUpdate);
+    // A file that lands after this scan is stamped at or after the kernel's coarse tick
+    // read now, which may lie below `clock`: the newest date kept stays at or below that
+    // tick, or such a download would be dated below it and never asked about.
+    const double stamped = std::min(clock, ClockDate(CLOCK_REALTIME_COARSE).value_or(clock));
     // A last update ahead of the clock: the clock went back (set right after it
     // ran ahead, or the autumn change replaying an hour of local time), by how
     // much no scan can tell. A download since the change is dated below the
@@ -184,7 +189,7 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     double newest = counted;
     if (waiting)
         newest = wentBack ? std::min(counted, *waiting) : std::max(lastUpdate, std::min(counted, *waiting));
-    result.newest = std::min(newest, clock);
+    result.newest = std::min(newest, stamped);
     for (const auto& [name, t] : marks)
         result.seen.insert(name, t);
     return result;

@@ -153,22 +153,23 @@ TEST_F(MonitorScanTable, WhichFilesQualifyAndTheNewestDate)
 }
 
 // The real clock as a local DATE worked out by hand (the tests run in UTC):
-// 1970-01-01 is day 25569.
-double ClockNow()
+// 1970-01-01 is day 25569. CLOCK_REALTIME_COARSE: the tick file times are stamped with.
+double ClockNow(clockid_t clockId = CLOCK_REALTIME)
 {
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(clockId, &now);
     return 25569.0 + (double(now.tv_sec) + now.tv_nsec / 1e9) / 86400.0;
 }
 
 // Waits (5 s at most) until the local clock, as a scan reads file times, has passed
-// `date`, so that a file written then is dated after a pass that stored `date`.
+// `date`, so that a file written then is dated after a pass that stored `date`: the
+// coarse tick, which file times are stamped with.
 bool LocalClockPasses(double date)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const std::optional<double> local = MonitorLocalDate(now.tv_sec, now.tv_nsec);
         if (local && *local > date)
             return true;
@@ -222,7 +223,7 @@ TEST_F(MonitorScanTable, EntriesDatedAheadOfTheClock)
         const double download = *MonitorLocalDate(QFileInfo(dir.path() + "/eod1.txt").lastModified().toSecsSinceEpoch(), 0);
         const double lastUpdate = c.lastUpdateAhead ? ClockNow() + 365.0 : ClockNow() - 1.0 / 24;
 
-        const double before = ClockNow();
+        const double before = ClockNow(CLOCK_REALTIME_COARSE);   // the scan keeps its tick
         const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", lastUpdate, MonitorRule::Plain);
         const double after = ClockNow();
         ASSERT_TRUE(first.ok);
@@ -366,9 +367,13 @@ TEST_F(MonitorScanTable, TheClockGoneBackOffersNothingCountedBefore)
         ASSERT_TRUE(second.ok);
         EXPECT_EQ(names(second), "");
 
-        ASSERT_TRUE(LocalClockPasses(second.newest)) << "the clock did not pass the stored point";
+        // A download landing at once, stamped as the kernel stamps files: by its coarse
+        // tick, which may lie below the clock the scan read.
         Make(dir.path(), dir.path(), {"z.txt", Kind::File, 0});
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/z.txt").constData(), nullptr, 0), 0);
+        timespec tick[2] {};
+        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &tick[0]), 0);
+        tick[1] = tick[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/z.txt").constData(), tick, 0), 0);
         const MonitorScanResult third = MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, &second.seen);
         ASSERT_TRUE(third.ok);
         EXPECT_EQ(names(third), "z.txt");
