@@ -123,9 +123,18 @@ if [ "$mode" = full ]; then
     for run in "${tsan_runs[@]}"; do
       read -r t args <<<"$run"
       bin=$(find "$tsan/Src" -type f -name "$t" -executable | head -n 1)
-      echo "== $run under ThreadSanitizer"
+      # The scripts these tests run print a lot on purpose: their output goes to a log,
+      # shown where the run fails.
+      log="$tsan/$t.log"
+      echo "== $run under ThreadSanitizer (output in $log)"
       # shellcheck disable=SC2086
-      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/Tools/tsan.supp" "$bin" --gtest_brief=1 $args || status=1
+      if TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/Tools/tsan.supp" \
+           "$bin" --gtest_brief=1 $args >"$log" 2>&1; then
+        grep -E '^\[ *PASSED *\]' "$log" || true
+      else
+        status=1
+        tail -n 400 "$log"
+      fi
     done
   else
     status=1
