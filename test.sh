@@ -18,8 +18,7 @@ mode=full
 ctest_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --asan) mode=quick ;;
-    --quick) mode=quick ;;
+    --quick|--asan) mode=quick ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac

@@ -130,7 +130,7 @@ function(vantro_tests name)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "if(NOT EXISTS [==[$<TARGET_FILE:${exe}>]==])
-  # A build of other targets only (the fuzz stage): ctest -R still works, and a run
+  # A build of other targets only (--target fuzz_all): ctest -R still works, and a run
   # that would need this program fails by name rather than silently.
   add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])
   return()
